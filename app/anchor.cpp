@@ -1,0 +1,1 @@
+namespace pw { int appLibraryAnchor = 0; }

@@ -1,0 +1,128 @@
+#pragma once
+// The user-interface model: rectangles laid out from a canvas, buttons, images, labels,
+// a right-to-left label, a scroll view, an on-screen joystick, pointer reports and the
+// current selection. Canvas units are reference pixels, y up, origin at the bottom left.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "ref.h"
+#include "scene_object.h"
+
+namespace pw {
+
+class Runtime;
+
+// The root of a UI tree: its rectangle is the reference resolution.
+class UiCanvas : public Part {
+public:
+    glm::vec2 referenceSize{1920.0f, 1080.0f};
+    int order = 0;  // canvases draw in order
+};
+
+struct UiRectArea {
+    float x = 0, y = 0, width = 0, height = 0;  // x, y: the bottom-left corner
+    glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    glm::vec2 size() const { return {width, height}; }
+    bool contains(glm::vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+// A rectangle placed inside its parent's rectangle by anchors, pivot, size delta and
+// anchored position. It uses the object's local scale (x, y) as well.
+class UiRect : public Part {
+public:
+    glm::vec2 anchorMin{0.5f}, anchorMax{0.5f};
+    glm::vec2 pivot{0.5f};
+    glm::vec2 sizeDelta{100.0f};
+    glm::vec2 anchoredPosition{0.0f};
+
+    UiRectArea rect() const;                  // local: relative to the pivot
+    std::array<glm::vec2, 4> worldCorners() const;  // canvas units: bl, tl, tr, br
+    glm::vec2 worldPosition() const;          // the pivot in canvas units
+    void setWorldPosition(glm::vec2 p);
+    glm::vec2 worldToLocal(glm::vec2 p) const;  // relative to the pivot
+    UiRectArea worldArea() const;
+    UiRect* parentRect() const;
+    // Parent change that keeps the rectangle where it is on the canvas.
+    void setParentKeepWorld(SceneObject* newParent);
+};
+
+class UiImage : public Part {
+public:
+    glm::vec4 colour{1.0f};  // tint
+    std::string sprite;      // a picture name the platform knows ("heart", "frame", ...)
+};
+
+class UiButton : public Part {
+public:
+    bool interactable = true;
+    void addClickHandler(std::function<void()> fn) { handlers_.push_back(std::move(fn)); }
+    void removeAllHandlers() { handlers_.clear(); }
+    // Runs the handlers when the button is usable (its object active, enabled, interactable).
+    bool click();
+    bool usable() const;
+    size_t handlerCount() const { return handlers_.size(); }
+
+private:
+    std::vector<std::function<void()>> handlers_;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class UiLabel : public Part {
+public:
+    std::string text;
+    float fontSize = 36.0f;
+    glm::vec4 colour{1.0f};
+    TextAlign align = TextAlign::Center;
+};
+
+// The styled label of the game's panels; the same model, drawn with its own style.
+class UiStyledLabel : public UiLabel {};
+
+// Arabic text: shaped and ordered right to left when drawn.
+class UiRtlLabel : public UiLabel {};
+
+class UiScrollView : public Part {
+public:
+    Ref<SceneObject> viewport;
+    Ref<SceneObject> content;
+    float verticalNormalizedPosition = 1.0f;  // 0 bottom, 1 top
+    float scrollSensitivity = 40.0f;
+    // Moves the content so that the normalised position holds (content taller than viewport).
+    void applyPosition();
+    void scrollBy(float canvasUnits);  // positive moves the content up
+};
+
+class UiJoystick : public Part {
+public:
+    float horizontal = 0.0f;  // -1..1
+    float vertical = 0.0f;
+    float handleRange = 1.0f;
+    void set(float h, float v);  // clamps each to -1..1
+};
+
+class UiSystem {
+public:
+    explicit UiSystem(Runtime& rt) : rt_(rt) {}
+    // Pointer reports and clicks fed by the driver, delivered at the start of the next frame.
+    void queueClick(UiButton* b);
+    void queuePointerDown(SceneObject* element);
+    void queuePointerUp(SceneObject* element);
+    void dispatch();
+    Ref<SceneObject> selected;  // the current selection
+
+private:
+    enum class Kind { Click, Down, Up };
+    struct Event {
+        Kind kind;
+        Ref<SceneObject> target;
+    };
+    Runtime& rt_;
+    std::vector<Event> queue_;
+};
+
+}  // namespace pw
