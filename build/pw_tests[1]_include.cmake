@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/pw_tests[1]_tests.cmake")
-  include("/work/main/build/pw_tests[1]_tests.cmake")
-else()
-  add_test(pw_tests_NOT_BUILT pw_tests_NOT_BUILT)
-endif()
