@@ -33,6 +33,7 @@ protected:
 class Renderer : public Part {
 public:
     std::string mesh;             // a mesh name the platform knows ("cube", "girl", ...)
+    std::string text;             // the glyph of a "letter" mesh
     std::string material;         // a material name; textures by property name live there
     glm::vec4 colour{1.0f};
     glm::vec3 boundsCenter{0.0f}; // local
