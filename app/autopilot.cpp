@@ -1,9 +1,439 @@
 #include "autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <queue>
+
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
+#include "game/globals.h"
+#include "player/girl_controller.h"
+#include "ui/ui_manager.h"
+
 namespace pw {
 
-void Autopilot::steer(char letter) { steerLetter_ = letter; }
-void Autopilot::stopSteering() { steerLetter_ = 0; }
-void Autopilot::tick() {}
+namespace {
+
+glm::vec2 flat(const glm::vec3& p) { return {p.x, p.z}; }
+
+bool shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+bool hasBodyOrMover(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (o->getPart<CharacterMover>() || o->getPart<RigidBody>()) return true;
+    return false;
+}
+
+constexpr float kPlanMargin = 0.35f;  // kept between the girl and what she must not touch
+
+}  // namespace
+
+void Autopilot::setAutoplay(bool on) {
+    autoplay_ = on;
+    if (!on) {
+        if (auto* g = Globals::instance.get()) setStick(*g, {0, 0});
+    }
+}
+
+void Autopilot::steer(char letter) {
+    steerLetter_ = letter;
+    path_.clear();
+    pathTarget_ = nullptr;
+}
+
+void Autopilot::stopSteering() {
+    steerLetter_ = 0;
+    if (auto* g = Globals::instance.get()) setStick(*g, {0, 0});
+}
+
+UiJoystick* Autopilot::joystick(Globals& g) const {
+    if (!g.joyStick) return nullptr;
+    if (auto* j = g.joyStick->getPart<UiJoystick>()) return j;
+    return g.joyStick->getPartInChildren<UiJoystick>();
+}
+
+void Autopilot::setStick(Globals& g, glm::vec2 h) {
+    if (auto* j = joystick(g)) j->set(h.x, h.y);
+}
+
+float Autopilot::walkSign(Globals& g) const {
+    if (g.theGirl)
+        if (auto* gc = g.theGirl->getPart<GirlController>()) return gc->walkDirection < 0.0f ? -1.0f : 1.0f;
+    return -1.0f;
+}
+
+// After a won word the running flag is cleared while the footsteps go on; it is set again
+// only once she has stood still, so stand still first or her letters would not count.
+bool Autopilot::needsRest(Globals& g) const {
+    if (!g.theGirl) return false;
+    auto* anim = g.theGirl->getPart<AnimationController>();
+    auto* gc = g.theGirl->getPart<GirlController>();
+    if (!anim || !gc) return false;
+    const auto& steps = GirlControllerProbe::steps(*gc);
+    return steps && steps->isPlaying() && !anim->getBool("isRunning");
+}
+
+SceneObject* Autopilot::nearestPickup(Globals& g, char letter, const glm::vec2& from) const {
+    SceneObject* best = nullptr;
+    float bestD = std::numeric_limits<float>::infinity();
+    for (auto& l : g.sceneLetters) {
+        if (!shown(l) || l->name.empty() || l->name[0] != letter) continue;
+        float d = glm::distance(flat(l->position()), from);
+        if (d < bestD) {
+            bestD = d;
+            best = l.get();
+        }
+    }
+    return best;
+}
+
+std::vector<Autopilot::Disc> Autopilot::pickupDiscs(Globals& g, const SceneObject* except) const {
+    std::vector<Disc> out;
+    for (auto& l : g.sceneLetters) {
+        if (!shown(l) || l.get() == except) continue;
+        float half = 0.3f;
+        if (auto* s = l->getPart<Shape>()) {
+            glm::vec3 sc = l->lossyScale();
+            if (s->kind == ShapeKind::Box)
+                half = 0.5f * std::hypot(s->size.x * sc.x, s->size.z * sc.z);
+            else
+                half = s->radius * std::max(sc.x, sc.z);
+        }
+        out.push_back({flat(l->position()), half + girlRadius_ + kPlanMargin});
+    }
+    return out;
+}
+
+void Autopilot::buildGrid(Globals& g) {
+    gridFor_ = &g;
+    gridLoad_ = rt_.sceneLoads();
+    haveSafe_ = false;
+    if (g.theGirl)
+        if (auto* m = g.theGirl->getPart<CharacterMover>()) girlRadius_ = m->radius;
+
+    // Bounds: every letter place and the girl, with room to walk round them.
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    auto grow = [&](glm::vec2 p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    };
+    for (auto& p : g.LettersPlaces)
+        if (p) grow(flat(p->position()));
+    if (g.theGirl) grow(flat(g.theGirl->position()));
+    if (lo.x > hi.x) lo = hi = glm::vec2(0.0f);
+    lo -= glm::vec2(3.0f);
+    hi += glm::vec2(3.0f);
+    grid_ = Grid{};
+    grid_.cell = 0.35f;
+    grid_.origin = lo;
+    grid_.w = std::min(400, int(std::ceil((hi.x - lo.x) / grid_.cell)) + 1);
+    grid_.h = std::min(400, int(std::ceil((hi.y - lo.y) / grid_.cell)) + 1);
+    grid_.blocked.assign(size_t(grid_.w) * size_t(grid_.h), 0);
+
+    // Solid scenery: shapes that are not triggers, on objects nobody moves.
+    const float clear = girlRadius_ + 0.15f;
+    for (auto& up : rt_.objects()) {
+        SceneObject* o = up.get();
+        if (!o->alive() || !o->activeInHierarchy() || hasBodyOrMover(o)) continue;
+        for (auto* s : o->getParts<Shape>()) {
+            if (!s->enabled || s->isTrigger) continue;
+            glm::vec3 sc = o->lossyScale();
+            glm::quat rot = o->rotation();
+            glm::vec3 c = o->position() + rot * (s->center * sc);
+            float halfY = s->kind == ShapeKind::Box ? 0.5f * s->size.y * std::abs(sc.y)
+                          : s->kind == ShapeKind::Sphere ? s->radius * std::abs(sc.y)
+                                                         : 0.5f * s->height * std::abs(sc.y);
+            if (c.y + halfY < 0.15f || c.y - halfY > 1.8f) continue;  // the ground, or overhead
+            for (int y = 0; y < grid_.h; ++y)
+                for (int x = 0; x < grid_.w; ++x) {
+                    glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
+                    bool hit = false;
+                    if (s->kind == ShapeKind::Box) {
+                        glm::vec3 local = glm::inverse(rot) * (glm::vec3(p.x, c.y, p.y) - c);
+                        hit = std::abs(local.x) <= 0.5f * s->size.x * std::abs(sc.x) + clear &&
+                              std::abs(local.z) <= 0.5f * s->size.z * std::abs(sc.z) + clear;
+                    } else {
+                        float r = s->radius * std::max(std::abs(sc.x), std::abs(sc.z));
+                        hit = glm::distance(p, flat(c)) <= r + clear;
+                    }
+                    if (hit) grid_.blocked[size_t(y) * grid_.w + x] = 1;
+                }
+        }
+    }
+}
+
+bool Autopilot::blockedAt(glm::vec2 p, const std::vector<Disc>& discs) const {
+    int x = int(std::lround((p.x - grid_.origin.x) / grid_.cell));
+    int y = int(std::lround((p.y - grid_.origin.y) / grid_.cell));
+    if (grid_.inside(x, y) && grid_.blocked[size_t(y) * grid_.w + x]) return true;
+    for (auto& d : discs)
+        if (glm::distance(p, d.c) < d.r) return true;
+    return false;
+}
+
+bool Autopilot::clearLine(glm::vec2 a, glm::vec2 b, const std::vector<Disc>& discs) const {
+    float len = glm::distance(a, b);
+    int n = std::max(1, int(len / 0.15f));
+    for (int i = 1; i <= n; ++i)
+        if (blockedAt(a + (b - a) * (float(i) / float(n)), discs)) return false;
+    return true;
+}
+
+// A* on the grid, eight neighbours, no cutting of blocked corners.
+std::vector<glm::vec2> Autopilot::plan(glm::vec2 from, glm::vec2 to, const std::vector<Disc>& discs) const {
+    const int W = grid_.w, H = grid_.h;
+    if (W <= 0 || H <= 0) return {to};
+    auto cellOf = [&](glm::vec2 p) {
+        int x = std::clamp(int(std::lround((p.x - grid_.origin.x) / grid_.cell)), 0, W - 1);
+        int y = std::clamp(int(std::lround((p.y - grid_.origin.y) / grid_.cell)), 0, H - 1);
+        return y * W + x;
+    };
+    const int start = cellOf(from), goal = cellOf(to);
+    std::vector<uint8_t> block(size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            size_t i = size_t(y) * W + x;
+            block[i] = grid_.blocked[i];
+            if (!block[i]) {
+                glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
+                for (auto& d : discs)
+                    if (glm::distance(p, d.c) < d.r) {
+                        block[i] = 1;
+                        break;
+                    }
+            }
+        }
+    block[size_t(start)] = 0;
+    block[size_t(goal)] = 0;
+    std::vector<float> cost(block.size(), std::numeric_limits<float>::infinity());
+    std::vector<int> from_(block.size(), -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    auto heuristic = [&](int i) {
+        int dx = std::abs(i % W - goal % W), dy = std::abs(i / W - goal / W);
+        return float(std::max(dx, dy)) + 0.4142f * float(std::min(dx, dy));
+    };
+    cost[size_t(start)] = 0.0f;
+    open.push({heuristic(start), start});
+    bool found = false;
+    while (!open.empty()) {
+        auto [f, i] = open.top();
+        open.pop();
+        if (i == goal) {
+            found = true;
+            break;
+        }
+        if (f - heuristic(i) > cost[size_t(i)] + 1e-4f) continue;  // stale entry
+        int cx = i % W, cy = i / W;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!dx && !dy) continue;
+                int nx = cx + dx, ny = cy + dy;
+                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                int j = ny * W + nx;
+                if (block[size_t(j)]) continue;
+                if (dx && dy && (block[size_t(cy * W + nx)] || block[size_t(ny * W + cx)])) continue;
+                float c = cost[size_t(i)] + (dx && dy ? 1.4142f : 1.0f);
+                if (c < cost[size_t(j)]) {
+                    cost[size_t(j)] = c;
+                    from_[size_t(j)] = i;
+                    open.push({c + heuristic(j), j});
+                }
+            }
+    }
+    if (!found) return {to};
+    std::vector<glm::vec2> path;
+    for (int i = goal; i != -1 && i != start; i = from_[size_t(i)])
+        path.push_back(grid_.origin + glm::vec2(i % W, i / W) * grid_.cell);
+    std::reverse(path.begin(), path.end());
+    if (path.empty()) path.push_back(to);
+    path.back() = to;
+    return path;
+}
+
+// A standing place far from every letter place, so that no new pickup lands on her.
+glm::vec2 Autopilot::safeSpot(Globals& g) {
+    if (haveSafe_) return safe_;
+    glm::vec2 girl = g.theGirl ? flat(g.theGirl->position()) : glm::vec2(0.0f);
+    float bestScore = -std::numeric_limits<float>::infinity();
+    glm::vec2 best = girl;
+    std::vector<Disc> none;
+    for (int y = 0; y < grid_.h; y += 2)
+        for (int x = 0; x < grid_.w; x += 2) {
+            glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
+            if (grid_.blocked[size_t(y) * grid_.w + x]) continue;
+            float nearest = 1e9f;
+            for (auto& pl : g.LettersPlaces)
+                if (pl) nearest = std::min(nearest, glm::distance(p, flat(pl->position())));
+            float score = std::min(nearest, 2.5f) * 10.0f - glm::distance(p, girl) * 0.1f;
+            if (score > bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+    safe_ = best;
+    haveSafe_ = true;
+    return safe_;
+}
+
+void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
+    SceneObject* girl = g.theGirl.get();
+    if (!girl) return;
+    const double now = rt_.now();
+    glm::vec2 pos = flat(girl->position());
+    auto discs = pickupDiscs(g, target);
+
+    // Stuck against something the plan did not know: a short sideways step, then replan.
+    if (glm::distance(pos, lastPos_) > 0.05f) {
+        lastPos_ = pos;
+        lastProgress_ = now;
+    } else if (now - lastProgress_ > 1.0 && unstickUntil_ < now) {
+        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+        float a = angle(rng_);
+        unstickDir_ = {std::cos(a), std::sin(a)};
+        unstickUntil_ = now + 0.4;
+        lastProgress_ = now;
+        path_.clear();
+    }
+    glm::vec2 dir;
+    if (unstickUntil_ >= now) {
+        dir = unstickDir_;
+    } else {
+        bool replan = path_.empty() || pathTarget_ != target || glm::distance(pathGoal_, goal) > 0.3f;
+        if (replan) {
+            path_ = plan(pos, goal, discs);
+            pathTarget_ = target;
+            pathGoal_ = goal;
+            planTime_ = now;
+        }
+        // Aim at the farthest waypoint in plain sight.
+        size_t aim = 0;
+        size_t limit = std::min(path_.size(), size_t(16));
+        for (size_t k = limit; k-- > 0;)
+            if (clearLine(pos, path_[k], discs)) {
+                aim = k;
+                break;
+            }
+        path_.erase(path_.begin(), path_.begin() + long(aim));
+        glm::vec2 to = path_.empty() ? goal : path_.front();
+        if (glm::distance(pos, to) < 0.2f && path_.size() > 1) {
+            path_.erase(path_.begin());
+            to = path_.front();
+        }
+        dir = to - pos;
+    }
+    float len = glm::length(dir);
+    if (len < 1e-4f) {
+        setStick(g, {0, 0});
+        return;
+    }
+    dir /= len;
+    float s = walkSign(g);
+    setStick(g, {dir.x * s, dir.y * s});
+}
+
+bool Autopilot::steerTowards(Globals& g, SceneObject& target) {
+    walkTo(g, flat(target.position()), &target);
+    return true;
+}
+
+void Autopilot::pressStartOrLevel(Globals& g) {
+    const double now = rt_.time().unscaledTime;
+    if (now - lastPress_ < 1.0) return;
+    if (g.startingButton && g.startingButton->usable()) {
+        rt_.ui().queueClick(g.startingButton.get());
+        lastPress_ = now;
+        ++startPresses_;
+        return;
+    }
+    // The start button appears once a level is chosen: choose the stored one.
+    if (!g.UIManager) return;
+    auto* menu = g.UIManager->getPart<pw::UIManager>();
+    if (!menu) return;
+    int level = rt_.settings().readInt("curWordOrder");
+    level = std::clamp(level, 1, std::max(1, g.curTopLevel));
+    size_t idx = size_t(level - 1);
+    if (idx >= menu->levelBtns.size() || !menu->levelBtns[idx]) return;
+    auto* b = menu->levelBtns[idx]->getPart<UiButton>();
+    if (!b || !b->usable()) return;
+    rt_.ui().queueClick(b);
+    lastPress_ = now;
+    ++levelPresses_;
+}
+
+void Autopilot::tick() {
+    Globals* g = Globals::instance.get();
+    if (!g || !g->theGirl) return;
+    if (gridFor_ != g || gridLoad_ != rt_.sceneLoads()) {
+        buildGrid(*g);
+        path_.clear();
+        pathTarget_ = nullptr;
+    }
+    glm::vec2 pos = flat(g->theGirl->position());
+
+    // A steer command: walk to that letter until she touches it.
+    if (steerLetter_) {
+        if (pathTarget_ && !(pathTarget_->alive() && pathTarget_->activeInHierarchy())) {
+            steerLetter_ = 0;  // touched (or gone): the command is done
+            pathTarget_ = nullptr;
+            setStick(*g, {0, 0});
+            return;
+        }
+        SceneObject* t = nearestPickup(*g, steerLetter_, pos);
+        if (!t) {
+            steerLetter_ = 0;
+            return;
+        }
+        if (needsRest(*g)) {
+            setStick(*g, {0, 0});
+            return;
+        }
+        steerTowards(*g, *t);
+        return;
+    }
+    if (!autoplay_) return;
+
+    if (shown(g->winAllPannel)) {
+        setStick(*g, {0, 0});
+        return;
+    }
+    const std::string& word = GlobalsProbe::chosenWordStr(*g);
+    const std::string& written = GlobalsProbe::writtenHolder(*g);
+    if (word.empty() || (g->isGameOver && g->startingButton && g->startingButton->usable())) {
+        setStick(*g, {0, 0});
+        pressStartOrLevel(*g);
+        return;
+    }
+    if (g->isGameOver) {  // the preview, or a lost game waiting for its reload
+        setStick(*g, {0, 0});
+        return;
+    }
+    if (written.size() >= word.size()) {
+        // Won: wait for the next word where no pickup will be laid.
+        glm::vec2 spot = safeSpot(*g);
+        if (glm::distance(pos, spot) > 0.4f)
+            walkTo(*g, spot, nullptr);
+        else
+            setStick(*g, {0, 0});
+        return;
+    }
+    if (needsRest(*g)) {
+        setStick(*g, {0, 0});
+        return;
+    }
+    SceneObject* t = nearestPickup(*g, word[written.size()], pos);
+    if (!t) {  // that letter is not on the ground: nothing to win here
+        glm::vec2 spot = safeSpot(*g);
+        if (glm::distance(pos, spot) > 0.4f)
+            walkTo(*g, spot, nullptr);
+        else
+            setStick(*g, {0, 0});
+        return;
+    }
+    steerTowards(*g, *t);
+}
 
 }  // namespace pw

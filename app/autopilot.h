@@ -1,28 +1,88 @@
 #pragma once
-// The built-in player: steers the girl through the on-screen joystick as a person would.
+// The built-in player: steers the girl through the on-screen joystick as a person would,
+// planning a path round the pond, the scenery and every pickup it does not want.
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/runtime.h"
 
 namespace pw {
 
+class Globals;
+class UiJoystick;
+
 class Autopilot {
 public:
     explicit Autopilot(Runtime& rt) : rt_(rt) {}
     // Plays on by itself: presses start, spells every word, waits through previews and wins.
-    void setAutoplay(bool on) { autoplay_ = on; }
+    void setAutoplay(bool on);
     bool autoplay() const { return autoplay_; }
     // Walk to the nearest shown pickup of this letter, avoiding the others, until touched.
     void steer(char letter);
     void stopSteering();
+    char steering() const { return steerLetter_; }
     // Once a frame, before Runtime::frame: sets the joystick and queues clicks.
     void tick();
 
+    // What it did, for the drivers' reports.
+    int startPresses() const { return startPresses_; }
+    int levelPresses() const { return levelPresses_; }
+
 private:
+    struct Grid {
+        glm::vec2 origin{0.0f};
+        float cell = 0.4f;
+        int w = 0, h = 0;
+        std::vector<uint8_t> blocked;  // static scenery only
+        bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    };
+    struct Disc {
+        glm::vec2 c;
+        float r;
+    };
+
+    UiJoystick* joystick(Globals& g) const;
+    void setStick(Globals& g, glm::vec2 h);
+    SceneObject* nearestPickup(Globals& g, char letter, const glm::vec2& from) const;
+    bool steerTowards(Globals& g, SceneObject& target);  // false when nothing to do
+    void walkTo(Globals& g, glm::vec2 goal, SceneObject* target);
+    void buildGrid(Globals& g);
+    std::vector<Disc> pickupDiscs(Globals& g, const SceneObject* except) const;
+    bool blockedAt(glm::vec2 p, const std::vector<Disc>& discs) const;
+    bool clearLine(glm::vec2 a, glm::vec2 b, const std::vector<Disc>& discs) const;
+    std::vector<glm::vec2> plan(glm::vec2 from, glm::vec2 to, const std::vector<Disc>& discs) const;
+    glm::vec2 safeSpot(Globals& g);
+    float walkSign(Globals& g) const;
+    bool needsRest(Globals& g) const;
+    void pressStartOrLevel(Globals& g);
+
     Runtime& rt_;
     bool autoplay_ = false;
     char steerLetter_ = 0;
-    double lastStartPress_ = -100.0;
+    double lastPress_ = -100.0;
+    int startPresses_ = 0;
+    int levelPresses_ = 0;
+
+    // Planning state; rebuilt when the scene or the target changes.
+    const void* gridFor_ = nullptr;
+    int gridLoad_ = -1;
+    Grid grid_;
+    float girlRadius_ = 0.35f;
+    std::vector<glm::vec2> path_;
+    const SceneObject* pathTarget_ = nullptr;
+    glm::vec2 pathGoal_{0.0f};
+    double planTime_ = -100.0;
+    glm::vec2 lastPos_{0.0f};
+    double lastProgress_ = 0.0;
+    double unstickUntil_ = -1.0;
+    glm::vec2 unstickDir_{0.0f};
+    bool haveSafe_ = false;
+    glm::vec2 safe_{0.0f};
+    std::mt19937 rng_{12345};
 };
 
 }  // namespace pw
