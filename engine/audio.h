@@ -39,8 +39,13 @@ public:
         double position;  // seconds
     };
     const std::vector<Voice>& oneShots() const { return oneShots_; }
-    bool mainPlaying() const { return playing_; }
+    bool mainPlaying() const { return playing_ && clip; }
     double mainPosition() const { return position_; }
+    // The main clip's loudness as heard: volume capped at 1, times the master volume.
+    float effectiveVolume() const;
+    float effectiveVolume(const Voice& oneShot) const;
+    // Sounding and advancing: enabled, on an active object. A paused source keeps its place.
+    bool audible() const;
     void advance(double seconds);
 
 protected:
@@ -53,11 +58,23 @@ private:
     std::vector<Voice> oneShots_;
 };
 
+// One sound as the mixer takes it: a copy, so that the mixer never reads a source that
+// the game changes or frees while it mixes.
+struct MixVoice {
+    ClipRef clip;
+    double position;  // seconds into the clip
+    float volume;     // 0..1, master volume included
+    bool loop;
+};
+
 class AudioSystem {
 public:
     explicit AudioSystem(Runtime& rt) : rt_(rt) {}
+    // Every audible source moves on by the frame's real duration.
     void advance(float realDt);
-    float masterVolume = 1.0f;
+    float masterVolume = 1.0f;  // 0..1; read clamped
+    float master() const;
+    std::vector<MixVoice> mixList() const;
     void add(AudioSource* s) { sources_.push_back(s); }
     void remove(AudioSource* s);
     const std::vector<AudioSource*>& sources() const { return sources_; }

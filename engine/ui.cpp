@@ -1,25 +1,314 @@
-// (placeholder until the UI model lands)
 #include "ui.h"
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "behaviour.h"
+#include "runtime.h"
+
 namespace pw {
-UiRectArea UiRect::rect() const { return {}; }
-std::array<glm::vec2, 4> UiRect::worldCorners() const { return {}; }
-glm::vec2 UiRect::worldPosition() const { return {}; }
-void UiRect::setWorldPosition(glm::vec2) {}
-glm::vec2 UiRect::worldToLocal(glm::vec2 p) const { return p; }
-UiRectArea UiRect::worldArea() const { return {}; }
-UiRect* UiRect::parentRect() const { return nullptr; }
-void UiRect::setParentKeepWorld(SceneObject*) {}
-bool UiButton::click() {
-    for (auto& h : handlers_) h();
+
+namespace {
+// A zero scale folds a rectangle to a line; mapping back from it gives 0, not infinity.
+float divOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+glm::vec2 divOrZero(glm::vec2 a, glm::vec2 b) { return {divOrZero(a.x, b.x), divOrZero(a.y, b.y)}; }
+
+const UiCanvas* canvasAbove(const SceneObject& o) {
+    for (const SceneObject* a = o.parent(); a; a = a->parent())
+        if (auto* c = a->getPart<UiCanvas>()) return c;
+    return nullptr;
+}
+
+UiRectArea fromMinMax(glm::vec2 lo, glm::vec2 hi) { return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}; }
+
+UiRectArea intersect(const UiRectArea& a, const UiRectArea& b) {
+    const glm::vec2 lo = glm::max(glm::vec2(a.x, a.y), glm::vec2(b.x, b.y));
+    const glm::vec2 hi = glm::max(lo, glm::min(glm::vec2(a.x + a.width, a.y + a.height),
+                                               glm::vec2(b.x + b.width, b.y + b.height)));
+    return fromMinMax(lo, hi);
+}
+
+bool takesPointer(const SceneObject& o) {
+    for (const auto& p : o.parts()) {
+        if (!p->alive() || !p->enabled) continue;
+        if (dynamic_cast<const UiImage*>(p.get()) || dynamic_cast<const UiButton*>(p.get()) ||
+            dynamic_cast<const UiJoystick*>(p.get()))
+            return true;
+    }
+    return false;
+}
+
+bool shown(const SceneObject& o) { return o.alive() && o.activeInHierarchy(); }
+
+UiRect* rectOf(const Ref<SceneObject>& o) { return o ? o->getPart<UiRect>() : nullptr; }
+
+// The view and content of a scroll view, with the content's vertical span in view units.
+struct ScrollMeasure {
+    UiRect* view = nullptr;
+    UiRect* content = nullptr;
+    float contentMin = 0.0f;
+    float hidden = 0.0f;  // content height that lies outside the view
+};
+
+bool measure(const UiScrollView& sv, ScrollMeasure& m) {
+    m.view = rectOf(sv.viewport);
+    if (!m.view) m.view = sv.object().getPart<UiRect>();
+    m.content = rectOf(sv.content);
+    if (!m.view || !m.content) return false;
+    float lo = 0.0f, hi = 0.0f;
+    bool first = true;
+    for (glm::vec2 c : m.content->worldCorners()) {
+        const float y = m.view->worldToLocal(c).y;
+        lo = first ? y : std::min(lo, y);
+        hi = first ? y : std::max(hi, y);
+        first = false;
+    }
+    m.contentMin = lo;
+    m.hidden = (hi - lo) - m.view->rect().height;
     return true;
 }
-bool UiButton::usable() const { return true; }
-void UiScrollView::applyPosition() {}
-void UiScrollView::scrollBy(float) {}
-void UiJoystick::set(float h, float v) { horizontal = h; vertical = v; }
-void UiSystem::queueClick(UiButton*) {}
-void UiSystem::queuePointerDown(SceneObject*) {}
-void UiSystem::queuePointerUp(SceneObject*) {}
-void UiSystem::dispatch() {}
+}  // namespace
+
+// ---------------------------------------------------------------- rectangles
+
+glm::vec2 UiRect::Placement::fromCanvas(glm::vec2 p) const { return divOrZero(p - origin, scale); }
+
+UiRect* UiRect::parentRect() const {
+    for (SceneObject* a = object().parent(); a; a = a->parent()) {
+        if (auto* r = a->getPart<UiRect>()) return r;
+        if (a->getPart<UiCanvas>()) return nullptr;
+    }
+    return nullptr;
+}
+
+UiRect::ParentFrame UiRect::parentFrame() const {
+    if (UiRect* p = parentRect()) return {p->rect(), p->placement()};
+    if (const UiCanvas* c = canvasAbove(object())) return {{0, 0, c->referenceSize.x, c->referenceSize.y}, {}};
+    return {};
+}
+
+glm::vec2 UiRect::anchorReference(const ParentFrame& f) const {
+    const glm::vec2 lo(f.area.x, f.area.y);
+    const glm::vec2 a = lo + anchorMin * f.area.size();
+    const glm::vec2 b = lo + anchorMax * f.area.size();
+    return a + (b - a) * pivot;
+}
+
+UiRect::Placement UiRect::placement() const {
+    if (object().getPart<UiCanvas>()) return {};
+    const ParentFrame f = parentFrame();
+    const glm::vec2 local = anchorReference(f) + anchoredPosition;
+    const glm::vec2 s(object().localScale.x, object().localScale.y);
+    return {f.placement.toCanvas(local), f.placement.scale * s};
+}
+
+UiRectArea UiRect::rect() const {
+    if (auto* c = object().getPart<UiCanvas>()) return {0, 0, c->referenceSize.x, c->referenceSize.y};
+    const ParentFrame f = parentFrame();
+    const glm::vec2 size = (anchorMax - anchorMin) * f.area.size() + sizeDelta;
+    const glm::vec2 lo = -pivot * size;
+    return {lo.x, lo.y, size.x, size.y};
+}
+
+std::array<glm::vec2, 4> UiRect::worldCorners() const {
+    const UiRectArea r = rect();
+    const Placement pl = placement();
+    return {pl.toCanvas({r.x, r.y}), pl.toCanvas({r.x, r.y + r.height}),
+            pl.toCanvas({r.x + r.width, r.y + r.height}), pl.toCanvas({r.x + r.width, r.y})};
+}
+
+glm::vec2 UiRect::worldPosition() const { return placement().origin; }
+
+glm::vec2 UiRect::worldScale() const { return placement().scale; }
+
+glm::vec2 UiRect::localToWorld(glm::vec2 p) const { return placement().toCanvas(p); }
+
+glm::vec2 UiRect::worldToLocal(glm::vec2 p) const { return placement().fromCanvas(p); }
+
+void UiRect::setWorldPosition(glm::vec2 p) {
+    if (object().getPart<UiCanvas>()) return;
+    const ParentFrame f = parentFrame();
+    anchoredPosition = f.placement.fromCanvas(p) - anchorReference(f);
+}
+
+UiRectArea UiRect::worldArea() const {
+    const auto c = worldCorners();
+    glm::vec2 lo = c[0], hi = c[0];
+    for (const auto& p : c) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return fromMinMax(lo, hi);
+}
+
+void UiRect::setParentKeepWorld(SceneObject* newParent) {
+    const Placement before = placement();
+    const glm::vec2 size = rect().size();
+    object().setParent(newParent, false);
+    if (object().getPart<UiCanvas>()) return;
+    const ParentFrame f = parentFrame();
+    const glm::vec2 s = divOrZero(before.scale, f.placement.scale);
+    object().localScale.x = s.x;
+    object().localScale.y = s.y;
+    sizeDelta = size - (anchorMax - anchorMin) * f.area.size();
+    setWorldPosition(before.origin);
+}
+
+// ---------------------------------------------------------------- buttons
+
+bool UiButton::usable() const {
+    return alive() && enabled && interactable && object().alive() && object().activeInHierarchy();
+}
+
+bool UiButton::click() {
+    if (!usable()) return false;
+    // A handler may hide or destroy the button, or change the handlers.
+    const auto handlers = handlers_;
+    for (const auto& h : handlers)
+        if (h) h();
+    return true;
+}
+
+// ---------------------------------------------------------------- scroll view and joystick
+
+void UiScrollView::applyPosition() {
+    ScrollMeasure m;
+    if (!std::isfinite(verticalNormalizedPosition) || !measure(*this, m) || m.hidden <= 0.0f) return;
+    const float p = std::clamp(verticalNormalizedPosition, 0.0f, 1.0f);
+    const float wantedMin = m.view->rect().y - p * m.hidden;
+    const float shift = (wantedMin - m.contentMin) * m.view->worldScale().y;
+    if (shift == 0.0f) return;
+    m.content->setWorldPosition(m.content->worldPosition() + glm::vec2(0.0f, shift));
+}
+
+void UiScrollView::scrollBy(float canvasUnits) {
+    ScrollMeasure m;
+    if (!std::isfinite(canvasUnits) || !measure(*this, m) || m.hidden <= 0.0f) return;
+    const float hiddenOnCanvas = m.hidden * m.view->worldScale().y;
+    if (hiddenOnCanvas == 0.0f) return;
+    verticalNormalizedPosition = std::clamp(verticalNormalizedPosition - canvasUnits / hiddenOnCanvas, 0.0f, 1.0f);
+    applyPosition();
+}
+
+void UiJoystick::set(float h, float v) {
+    auto unit = [](float x) { return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f; };
+    horizontal = unit(h);
+    vertical = unit(v);
+}
+
+void UiJoystick::dragTo(glm::vec2 canvasPoint) {
+    auto* r = object().getPart<UiRect>();
+    if (!r) return;
+    const UiRectArea a = r->worldArea();
+    const glm::vec2 half = a.size() * 0.5f * handleRange;
+    if (!(half.x > 0.0f && half.y > 0.0f)) return;
+    glm::vec2 d = (canvasPoint - a.center()) / half;
+    const float len = glm::length(d);
+    if (len > 1.0f) d /= len;
+    set(d.x, d.y);
+}
+
+// ---------------------------------------------------------------- the system
+
+void UiSystem::queueClick(UiButton* b) {
+    if (b) queue_.push_back({Kind::Click, Ref<SceneObject>(&b->object()), Ref<UiButton>(b)});
+}
+
+void UiSystem::queuePointerDown(SceneObject* element) {
+    if (element) queue_.push_back({Kind::Down, Ref<SceneObject>(element), {}});
+}
+
+void UiSystem::queuePointerUp(SceneObject* element) {
+    if (element) queue_.push_back({Kind::Up, Ref<SceneObject>(element), {}});
+}
+
+void UiSystem::dispatch() {
+    // Events raised while delivering wait for the next frame.
+    std::vector<Event> events;
+    events.swap(queue_);
+    for (const auto& e : events) {
+        if (e.kind == Kind::Click) {
+            UiButton* b = e.button.get();
+            if (!b || !b->usable()) continue;
+            selected = Ref<SceneObject>(&b->object());
+            b->click();
+            continue;
+        }
+        SceneObject* o = e.target.get();
+        if (!o) continue;
+        std::vector<Ref<Behaviour>> receivers;
+        for (const auto& p : o->parts())
+            if (auto* b = dynamic_cast<Behaviour*>(p.get())) receivers.emplace_back(b);
+        for (auto& r : receivers) {
+            Behaviour* b = r.get();
+            if (!b || !b->hadCreation() || !b->live()) continue;
+            if (e.kind == Kind::Down) b->pointerDown();
+            else b->pointerUp();
+        }
+    }
+
+    std::vector<Ref<UiScrollView>> views;
+    for (const auto& o : rt_.objects())
+        if (shown(*o))
+            for (auto* sv : o->getParts<UiScrollView>())
+                if (sv->enabled) views.emplace_back(sv);
+    for (auto& v : views)
+        if (v) v->applyPosition();
+}
+
+std::vector<UiCanvasDraw> UiSystem::drawOrder() const {
+    std::vector<UiCanvasDraw> out;
+    std::set<const SceneObject*> clippers;
+    for (const auto& o : rt_.objects()) {
+        if (!shown(*o)) continue;
+        for (auto* sv : o->getParts<UiScrollView>()) {
+            const SceneObject* vp = sv->viewport.get();
+            clippers.insert(vp ? vp : o.get());
+        }
+        if (auto* c = o->getPart<UiCanvas>(); c && c->enabled) out.push_back({c, {}});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UiCanvasDraw& a, const UiCanvasDraw& b) { return a.canvas->order < b.canvas->order; });
+
+    for (auto& layer : out) {
+        // Depth first, parents before children; a nested canvas draws as its own layer.
+        struct Walk {
+            std::vector<UiDrawItem>& items;
+            const std::set<const SceneObject*>& clippers;
+            void visit(SceneObject& o, bool clipped, UiRectArea clip) {
+                if (!shown(o)) return;
+                UiRect* r = o.getPart<UiRect>();
+                if (r) items.push_back({&o, r, clipped, clip});
+                if (r && clippers.count(&o)) {
+                    clip = clipped ? intersect(clip, r->worldArea()) : r->worldArea();
+                    clipped = true;
+                }
+                for (SceneObject* c : o.children())
+                    if (!c->getPart<UiCanvas>()) visit(*c, clipped, clip);
+            }
+        };
+        Walk{layer.items, clippers}.visit(layer.canvas->object(), false, {});
+    }
+    return out;
+}
+
+SceneObject* UiSystem::elementAt(glm::vec2 canvasPoint) const {
+    const auto layers = drawOrder();
+    for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
+        for (auto it = l->items.rbegin(); it != l->items.rend(); ++it) {
+            if (!takesPointer(*it->object)) continue;
+            if (it->clipped && !it->clip.contains(canvasPoint)) continue;
+            if (it->rect->worldArea().contains(canvasPoint)) return it->object;
+        }
+    }
+    return nullptr;
+}
+
+UiButton* UiSystem::buttonAt(glm::vec2 canvasPoint) const {
+    for (SceneObject* o = elementAt(canvasPoint); o; o = o->parent())
+        if (auto* b = o->getPart<UiButton>()) return b;
+    return nullptr;
+}
+
 }  // namespace pw

@@ -16,7 +16,9 @@ namespace pw {
 
 class Runtime;
 
-// The root of a UI tree: its rectangle is the reference resolution.
+// The root of a UI tree: its rectangle is the reference resolution, origin at the bottom
+// left. Every canvas shares the one canvas space. A UiRect on the canvas's own object
+// spans the canvas whatever its fields say.
 class UiCanvas : public Part {
 public:
     glm::vec2 referenceSize{1920.0f, 1080.0f};
@@ -31,7 +33,9 @@ struct UiRectArea {
 };
 
 // A rectangle placed inside its parent's rectangle by anchors, pivot, size delta and
-// anchored position. It uses the object's local scale (x, y) as well.
+// anchored position. It uses the object's local scale (x, y) as well, about the pivot.
+// The parent rectangle is the nearest ancestor's UiRect; without one, the canvas above;
+// without a canvas, an empty rectangle at the canvas origin (so world = anchored position).
 class UiRect : public Part {
 public:
     glm::vec2 anchorMin{0.5f}, anchorMax{0.5f};
@@ -46,8 +50,26 @@ public:
     glm::vec2 worldToLocal(glm::vec2 p) const;  // relative to the pivot
     UiRectArea worldArea() const;
     UiRect* parentRect() const;
-    // Parent change that keeps the rectangle where it is on the canvas.
+    glm::vec2 worldScale() const;             // local scales multiplied up the rect chain
+    glm::vec2 localToWorld(glm::vec2 p) const;
+    // Parent change that keeps the rectangle where it is on the canvas: the world corners
+    // stay, adjusting anchored position, size delta and local scale.
     void setParentKeepWorld(SceneObject* newParent);
+
+private:
+    struct Placement {
+        glm::vec2 origin{0.0f};  // where the pivot lands on the canvas
+        glm::vec2 scale{1.0f};   // canvas units per local unit
+        glm::vec2 toCanvas(glm::vec2 p) const { return origin + scale * p; }
+        glm::vec2 fromCanvas(glm::vec2 p) const;
+    };
+    struct ParentFrame {
+        UiRectArea area;      // the parent's rectangle, in the parent's local units
+        Placement placement;  // the parent's local units to canvas units
+    };
+    ParentFrame parentFrame() const;
+    Placement placement() const;
+    glm::vec2 anchorReference(const ParentFrame& f) const;
 };
 
 class UiImage : public Part {
@@ -103,6 +125,22 @@ public:
     float vertical = 0.0f;
     float handleRange = 1.0f;
     void set(float h, float v);  // clamps each to -1..1
+    // A pointer held at a canvas point: its offset from the centre over half the
+    // rectangle (times handleRange), kept inside the unit circle.
+    void dragTo(glm::vec2 canvasPoint);
+    void release() { set(0.0f, 0.0f); }
+};
+
+// One element to draw, with the viewport area that clips it if any.
+struct UiDrawItem {
+    SceneObject* object = nullptr;
+    UiRect* rect = nullptr;
+    bool clipped = false;
+    UiRectArea clip;
+};
+struct UiCanvasDraw {
+    UiCanvas* canvas = nullptr;
+    std::vector<UiDrawItem> items;  // back to front: parents before children, later siblings on top
 };
 
 class UiSystem {
@@ -112,14 +150,25 @@ public:
     void queueClick(UiButton* b);
     void queuePointerDown(SceneObject* element);
     void queuePointerUp(SceneObject* element);
+    // Delivers the queued events, then lays every active scroll view's content out
+    // at its normalised position.
     void dispatch();
     Ref<SceneObject> selected;  // the current selection
+
+    // Active canvases in draw order (by order, then creation), each with its elements.
+    std::vector<UiCanvasDraw> drawOrder() const;
+    // The topmost element under a canvas point that takes the pointer (an enabled image,
+    // a button or a joystick), or null. Clipped parts of scroll views do not count.
+    SceneObject* elementAt(glm::vec2 canvasPoint) const;
+    // The button of that element or of its nearest ancestor, usable or not.
+    UiButton* buttonAt(glm::vec2 canvasPoint) const;
 
 private:
     enum class Kind { Click, Down, Up };
     struct Event {
         Kind kind;
         Ref<SceneObject> target;
+        Ref<UiButton> button;
     };
     Runtime& rt_;
     std::vector<Event> queue_;

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "material.h"
 #include "scene_object.h"
 
 namespace pw {
@@ -35,6 +36,7 @@ public:
     std::string mesh;             // a mesh name the platform knows ("cube", "girl", ...)
     std::string text;             // the glyph of a "letter" mesh
     std::string material;         // a material name; textures by property name live there
+    MaterialRef sharedMaterial;   // shared with every renderer that holds the same one
     glm::vec4 colour{1.0f};
     glm::vec3 boundsCenter{0.0f}; // local
     float boundsRadius = 0.5f;    // times the largest axis of the object's scale
