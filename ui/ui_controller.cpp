@@ -1,0 +1,33 @@
+#include "ui/ui_controller.h"
+
+#include "engine/audio.h"
+
+namespace pw {
+
+void UIController::firstFrame() {
+    if (camBtn) camBtn->addClickHandler([this] { camSwitching(); });
+    if (soundBtn) soundBtn->addClickHandler([this] { soundMuting(); });
+    if (pauseBtn) pauseBtn->addClickHandler([this] { gamePausing(); });
+}
+
+void UIController::camSwitching() {
+    // Only the main camera's own flag decides which way the switch goes.
+    const bool mainOn = mainCamera && mainCamera->object().activeSelf();
+    if (mainCamera) mainCamera->object().setActive(!mainOn);
+    if (faceCamera) faceCamera->object().setActive(mainOn);
+}
+
+void UIController::soundMuting() {
+    float& master = runtime().audio().masterVolume;
+    master = master == 1.0f ? 0.0f : 1.0f;
+}
+
+void UIController::gamePausing() {
+    runtime().setTimeScale(runtime().time().timeScale == 0.0f ? 1.0f : 0.0f);
+}
+
+void TextCtrl::frameTick() {
+    if (mytxt) mytxt->text = caption;
+}
+
+}  // namespace pw
