@@ -13,6 +13,7 @@
 namespace pw {
 
 class Singltons;
+class UIManager;
 class Voices;
 
 class Globals : public Behaviour {
@@ -151,6 +152,14 @@ private:
     Routine wordShowingTimer();
     Routine noHelping();
 
+    // Small guarded helpers: the scene may leave any of these references empty.
+    AudioSource* ownSource() const;
+    pw::UIManager* menu() const;
+    AnimationController* girlAnim() const;
+    void showPoints();
+    int storedWordOrder();
+    void hideHeart(int index);
+
     friend struct GlobalsProbe;
 };
 
@@ -166,9 +175,13 @@ struct GlobalsProbe {
     static int waitingToHideWord(const Globals& g) { return g.waitingToHideWord; }
     static const Ref<Singltons>& singltons(const Globals& g) { return g._singltons; }
     static bool shuttingDown() { return Globals::m_ShuttingDown; }
+    static void setShuttingDown(bool on) { Globals::m_ShuttingDown = on; }
     static void wordShowing(Globals& g) { g.wordShowing(); }
     static void lettersDestributing(Globals& g) { g.lettersDestributing(); }
     static Ref<SceneObject> closest(Globals& g, const std::vector<Ref<SceneObject>>& e) { return g.GetClosestEnemy(e); }
+    static void distributingKitties(Globals& g) { g.distributingKitties(); }
+    static const std::shared_ptr<Voices>& voices(const Globals& g) { return g._voices; }
+    static const Ref<AnimationController>& anim(const Globals& g) { return g.anim; }
 };
 
 }  // namespace pw
