@@ -1,0 +1,38 @@
+#pragma once
+// The command line of pondwords.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pw {
+
+struct Options {
+    bool headless = false;
+    std::optional<double> seconds;   // game seconds to run, > 0
+    std::optional<uint64_t> seed;    // absent: taken from the clock and logged
+    std::string dataDir;             // empty: the default data directory
+    std::string logFile;             // empty: the debug log goes to stderr
+    std::string scriptFile;          // "-" reads standard input
+    bool autoplay = false;
+    std::optional<int> words;        // stop after this many won words, >= 1
+    std::string stateFile;
+    std::string screenshotFile;
+    std::optional<double> at;        // game seconds at which the screenshot is taken
+    bool fullscreen = false;
+    bool windowed = false;
+    bool mute = false;
+    bool resetProgress = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct OptionsResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+OptionsResult parseOptions(int argc, const char* const* argv);
+std::string usageText();
+
+}  // namespace pw

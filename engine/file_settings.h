@@ -1,0 +1,58 @@
+#pragma once
+// Stored settings kept in <dir>/settings.json, written through at every change.
+// A write goes to a temporary file that is synced and renamed over the real one, and the
+// previous good file is kept as settings.json.bak, so a crash or a full disk never loses
+// the last good progress. A damaged file is moved aside, never deleted.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "settings.h"
+
+namespace pw {
+
+class FileSettings : public SettingsStore {
+public:
+    static constexpr int kVersion = 1;
+    using Warning = std::function<void(const std::string&)>;
+
+    // Loads <dir>/settings.json (the directory is created when missing). Problems are
+    // reported through `warn` (stderr when empty), one line each; the game always goes on.
+    explicit FileSettings(std::string dir, Warning warn = {});
+
+    // $XDG_DATA_HOME/pondwords, else ~/.local/share/pondwords; empty when neither is known.
+    static std::string defaultDir();
+
+    bool hasKey(const std::string& key) const override { return values_.count(key) > 0; }
+    int32_t readInt(const std::string& key) const override;
+    void writeInt(const std::string& key, int32_t value) override;
+    std::map<std::string, int32_t> all() const override { return values_; }
+
+    // Moves the file to settings.json.reset-<timestamp> (the backup likewise) and starts
+    // afresh. Returns the line that says where the old progress went.
+    std::string resetProgress();
+
+    const std::string& path() const { return path_; }
+    std::string backupPath() const { return path_ + ".bak"; }
+    // A file from a newer version: its values are used but never written over.
+    bool keptReadOnly() const { return readOnly_; }
+    void setWarning(Warning warn) { warn_ = std::move(warn); }
+
+private:
+    enum class Load { Good, Missing, Bad, Newer };
+    Load parseFile(const std::string& file, std::map<std::string, int32_t>& out, std::string& reason,
+                   int& version) const;
+    void load();
+    bool moveAside(const std::string& suffix, std::string& movedTo, std::string& reason);
+    bool save(std::string& reason);
+    void say(const std::string& line) const;
+
+    std::string dir_;
+    std::string path_;
+    Warning warn_;
+    std::map<std::string, int32_t> values_;
+    bool readOnly_ = false;
+    bool saveFailing_ = false;  // warned about a failed write; quiet until one succeeds
+};
+
+}  // namespace pw
