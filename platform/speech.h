@@ -1,0 +1,26 @@
+#pragma once
+// Spoken sounds: the dictionary's words, the letter names and the girl's voice lines
+// through espeak-ng; every other named clip comes from the synthesiser.
+#include <memory>
+#include <string>
+
+#include "content/clips.h"
+
+namespace pw {
+
+// Speaks on first request and keeps the clip, so the scene builder asking for every word
+// costs well under a second. Without espeak-ng data, words and letters are silent clips of
+// a plausible length and the voice lines are synthesised; one warning goes to stderr.
+// A provider is used from one thread.
+std::shared_ptr<ClipProvider> makeSpeechClipProvider();
+// The same with espeak-ng's data looked for in `dataPath` (empty: the installed data).
+// Only the first use of speech in a process decides where the data comes from.
+std::shared_ptr<ClipProvider> makeSpeechClipProvider(const std::string& dataPath);
+
+// The one-line warning when speech is unavailable, empty while it works.
+std::string speechProblem();
+
+// What espeak-ng says for a voice line's clip name, empty for names that are not voice lines.
+std::string voiceLineText(const std::string& name);
+
+}  // namespace pw

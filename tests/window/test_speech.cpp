@@ -1,0 +1,132 @@
+// Spoken words, letters and voice lines; the synthesised clips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/stat.h>
+
+#include "platform/speech.h"
+#include "platform/synth.h"
+
+namespace pw {
+namespace {
+
+float rms(const AudioClip& c) {
+    double s = 0;
+    for (float v : c.samples) s += double(v) * v;
+    return c.samples.empty() ? 0.0f : float(std::sqrt(s / double(c.samples.size())));
+}
+
+TEST(Speech, WordsAreSpokenOnceAtAPlausibleLength) {
+    auto p = makeSpeechClipProvider();
+    for (const auto& [n, w] : std::vector<std::pair<int, std::string>>{{1, "cat"}, {55, "elephant"}, {99, "communication"}}) {
+        ClipRef c = p->word(n, w);
+        ASSERT_TRUE(c) << w;
+        EXPECT_EQ(c->rate, 22050);
+        EXPECT_GT(c->length(), 0.2f) << w;
+        EXPECT_LT(c->length(), 2.0f) << w;
+        EXPECT_GT(rms(*c), 0.02f) << w;
+        // Trimmed: the voice starts and ends within a few hundredths of a second.
+        EXPECT_LT(std::fabs(c->samples.front()), 0.05f);
+        EXPECT_EQ(p->word(n, w), c) << "kept, not spoken again";
+    }
+    EXPECT_LT(p->word(1, "cat")->length(), p->word(99, "communication")->length());
+    // Odd texts still give a clip; markup is read as text, never obeyed.
+    for (const std::string& odd : std::vector<std::string>{"", "\x01\x02", "<speak>hi</speak>", std::string(5000, 'a')}) {
+        ClipRef c = p->word(7, odd);
+        ASSERT_TRUE(c);
+        EXPECT_GT(c->length(), 0.0f);
+        EXPECT_LT(c->length(), 120.0f);
+    }
+}
+
+TEST(Speech, EveryLetterHasAName) {
+    auto p = makeSpeechClipProvider();
+    for (char c = 'a'; c <= 'z'; ++c) {
+        ClipRef clip = p->letter(c);
+        ASSERT_TRUE(clip) << c;
+        EXPECT_GT(clip->length(), 0.1f) << c;
+        EXPECT_LT(clip->length(), 1.5f) << c;
+        EXPECT_GT(rms(*clip), 0.02f) << c;
+    }
+    EXPECT_GT(p->letter('\0')->length(), 0.0f) << "no letter: a silent clip";
+}
+
+TEST(Speech, NamedClipsAreSpokenOrSynthesised) {
+    auto p = makeSpeechClipProvider();
+    for (const std::string name : {"youAreRight", "hello", "yoho", "loveYou", "cool", "bestBody", "laugh", "keepCool",
+                                   "kityKity", "amazing", "byBy", "haveAniceDay", "relax", "seeYa"}) {
+        ASSERT_FALSE(voiceLineText(name).empty()) << name;
+        ClipRef c = p->named(name);
+        ASSERT_TRUE(c) << name;
+        EXPECT_EQ(c->name, name);
+        EXPECT_GT(rms(*c), 0.02f) << name;
+        EXPECT_LT(c->length(), 3.0f) << name;
+    }
+    EXPECT_GT(p->named("haveAniceDay")->length(), p->named("cool")->length());
+    for (const std::string name : {"countDown", "yes", "singHamp", "splash", "music"}) {
+        ClipRef c = p->named(name);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->samples, synthesiseClip(name, 22050)->samples) << name;
+    }
+    ClipRef unknown = p->named("noSuchClip");
+    ASSERT_TRUE(unknown);
+    EXPECT_GT(unknown->length(), 0.0f);
+}
+
+TEST(Synth, ClipsAreDeterministicAndSound) {
+    const std::vector<std::string> wanted = {"countDown", "yes",   "no",     "waw",       "winMusic",  "run",
+                                             "footsteps", "music", "initMusic", "meo1",   "meo2",      "croak",
+                                             "splash",    "singHamp", "singPinko", "youAreRight", "hello", "seeYa"};
+    const auto& names = synthClipNames();
+    for (const auto& w : wanted) EXPECT_NE(std::find(names.begin(), names.end(), w), names.end()) << w;
+    for (const auto& name : names) {
+        ClipRef a = synthesiseClip(name), b = synthesiseClip(name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_EQ(a->name, name);
+        EXPECT_EQ(a->samples, b->samples) << name;
+        EXPECT_GT(a->length(), 0.2f) << name;
+        float peak = 0;
+        for (float v : a->samples) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+            peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_GT(peak, 0.1f) << name;
+        EXPECT_LE(peak, 1.0f) << name;
+    }
+    // Looping clips meet at silence; the background music stays quiet.
+    for (const std::string name : {"footsteps", "music", "initMusic"}) {
+        ClipRef c = synthesiseClip(name);
+        EXPECT_LT(std::fabs(c->samples.front()), 0.01f) << name;
+        EXPECT_LT(std::fabs(c->samples.back()), 0.01f) << name;
+    }
+    EXPECT_NEAR(synthesiseClip("winMusic")->length(), 3.0f, 0.5f);
+    EXPECT_NEAR(synthesiseClip("footsteps")->length(), 0.6f, 0.01f);
+    EXPECT_NEAR(synthesiseClip("music")->length(), 8.0f, 0.01f);
+    EXPECT_EQ(synthesiseClip("nothing"), nullptr);
+    EXPECT_EQ(synthesiseClip("yes", 44100)->rate, 44100);
+    EXPECT_EQ(synthesiseClip("yes", -3)->rate, 22050);
+}
+
+TEST(SpeechDeathTest, MissingDataGivesSilentWordsAndOneWarning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: speech starts once per process
+    EXPECT_EXIT(
+        {
+            // An empty folder: espeak-ng falls back to its installed data for a missing one.
+            std::string empty = ::testing::TempDir() + "pw-no-espeak-data";
+            mkdir(empty.c_str(), 0700);
+            auto p = makeSpeechClipProvider(empty);
+            ClipRef w = p->word(3, "apple");
+            ClipRef l = p->letter('q');
+            ClipRef h = p->named("hello");
+            bool ok = w && rms(*w) == 0.0f && w->length() > 0.2f && w->length() < 2.0f && l && l->length() > 0.1f &&
+                      h && rms(*h) > 0.02f && !speechProblem().empty();
+            p->word(4, "banana");
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^speech unavailable [^\n]*install espeak-ng-data\n$");
+}
+
+}  // namespace
+}  // namespace pw
