@@ -57,7 +57,11 @@ std::string command(const std::vector<std::string_view>& w, ScriptCommand& c) {
     const size_t args = w.size() - 2;
     auto want = [&](size_t n, const char* form) -> std::string {
         if (args == n) return {};
-        return "'" + std::string(verb) + "' takes " + form;
+        std::string m("'");
+        m += verb;
+        m += "' takes ";
+        m += form;
+        return m;
     };
     std::string e;
     if (verb == "click") {

@@ -249,13 +249,14 @@ void UiSystem::dispatch() {
     }
 
     std::vector<Ref<UiScrollView>> views;
-    for (const auto& o : rt_.objects())
-        if (shown(*o))
-            for (auto* sv : o->getParts<UiScrollView>())
-                if (sv->enabled) views.emplace_back(sv);
+    for (auto* sv : scrollViews_)
+        if (sv->alive() && sv->enabled && shown(sv->object())) views.emplace_back(sv);
     for (auto& v : views)
         if (v) v->applyPosition();
 }
+
+void UiScrollView::attached() { runtime().ui().add(this); }
+void UiScrollView::detached() { runtime().ui().remove(this); }
 
 std::vector<UiCanvasDraw> UiSystem::drawOrder() const {
     std::vector<UiCanvasDraw> out;

@@ -117,6 +117,11 @@ public:
     // Moves the content so that the normalised position holds (content taller than viewport).
     void applyPosition();
     void scrollBy(float canvasUnits);  // positive moves the content up
+
+protected:
+    // Kept in a list of the UI system so that the frame need not search the scene.
+    void attached() override;
+    void detached() override;
 };
 
 class UiJoystick : public Part {
@@ -172,6 +177,11 @@ private:
     };
     Runtime& rt_;
     std::vector<Event> queue_;
+    std::vector<UiScrollView*> scrollViews_;
+
+public:
+    void add(UiScrollView* v) { scrollViews_.push_back(v); }
+    void remove(UiScrollView* v) { std::erase(scrollViews_, v); }
 };
 
 }  // namespace pw
