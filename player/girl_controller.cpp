@@ -18,13 +18,8 @@ void GirlController::firstFrame() {
             break;
         }
     }
-    // The footsteps source is the girl's own; the voice-line source may sit on her too.
-    for (auto* source : me.getParts<AudioSource>()) {
-        if (source != rndWord.get()) {
-            steps = source;
-            break;
-        }
-    }
+    // Her first audio source plays the footsteps; the scene puts it before the voice one.
+    steps = me.getPart<AudioSource>();
     characterController = me.getPart<CharacterMover>();
     anim = me.getPart<AnimationController>();
     rb = me.getPart<RigidBody>();
@@ -49,9 +44,11 @@ void GirlController::moving() {
     const glm::vec3 m(w * h, 0.0f, w * v);
     if (characterController) characterController->simpleMove(m);
 
+    // One notion of zero for the facing and the running state: a push too small to
+    // start her running does not turn her either.
     const bool still = glm::dot(m, m) < 1e-10f;
     const bool over = _globals && _globals->isGameOver;
-    if (!over && m != glm::vec3(0.0f)) {
+    if (!over && !still) {
         // Negative exactly when w*V < 0, so the yaw is the heading of m.
         const float a = signedAngle2D(glm::vec2(1.0f, 0.0f), glm::vec2(-w * h, w * v));
         object().setRotation(fromEulerDegrees(glm::vec3(0.0f, a - 90.0f, 0.0f)));

@@ -4,6 +4,11 @@
 
 namespace pw {
 
+void Initializer::created() {
+    expose("upping", [this] { upping(); });
+    expose("dnning", [this] { dnning(); });
+}
+
 void Initializer::firstFrame() {
     _globals = Globals::instance;
     if (upBtn) upBtn->addClickHandler([this] { upping(); });

@@ -18,6 +18,7 @@ private:
     Ref<Globals> _globals;
 
 public:
+    void created() override;
     void firstFrame() override;
 
     void upping();

@@ -4,6 +4,13 @@
 
 namespace pw {
 
+void UIController::created() {
+    // Scene controls may reach the handlers by name as well as by the three buttons.
+    expose("camSwitching", [this] { camSwitching(); });
+    expose("soundMuting", [this] { soundMuting(); });
+    expose("gamePausing", [this] { gamePausing(); });
+}
+
 void UIController::firstFrame() {
     if (camBtn) camBtn->addClickHandler([this] { camSwitching(); });
     if (soundBtn) soundBtn->addClickHandler([this] { soundMuting(); });

@@ -18,6 +18,7 @@ public:
     Ref<UiButton> soundBtn;
     Ref<UiButton> pauseBtn;
 
+    void created() override;
     void firstFrame() override;
 
     void camSwitching();

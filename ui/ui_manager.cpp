@@ -18,11 +18,6 @@ UiRect* rectOf(const Ref<SceneObject>& obj) { return obj ? obj->getPart<UiRect>(
 
 // ---------------------------------------------------------------- scroll-view helpers
 
-std::array<glm::vec3, 4>& UIExtensions::corners() {
-    static std::array<glm::vec3, 4> buffer{};
-    return buffer;
-}
-
 const UiRect* UIExtensions::viewRect(const UiScrollView& scrollView) {
     if (auto* r = rectOf(scrollView.viewport)) return r;
     return scrollView.object().getPart<UiRect>();
@@ -30,7 +25,7 @@ const UiRect* UIExtensions::viewRect(const UiScrollView& scrollView) {
 
 AxisBox UIExtensions::TransformBoundsTo(const UiRect* source, const UiRect& target) {
     if (!source) return AxisBox{};
-    auto& c = corners();
+    auto& c = corners;
     const auto world = source->worldCorners();
     for (size_t k = 0; k < c.size(); ++k) c[k] = glm::vec3(world[k], 0.0f);
 

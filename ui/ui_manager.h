@@ -31,8 +31,8 @@ class UIExtensions {
 public:
     UIExtensions() = delete;
 
-    // Receives the world corners of a rectangle; made once, on first use.
-    static std::array<glm::vec3, 4>& corners();
+    // Receives the world corners of a rectangle; one buffer shared by every call.
+    static inline std::array<glm::vec3, 4> corners{};
 
     // The box of source's corners in target's local space; empty when source is absent.
     static AxisBox TransformBoundsTo(const UiRect* source, const UiRect& target);

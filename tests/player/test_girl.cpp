@@ -88,6 +88,19 @@ TEST_F(GirlScene, FirstFrameFindsHerPartsAndTheVoiceSet) {
     EXPECT_EQ(GirlControllerProbe::voices(*ctl).get(), voices);
 }
 
+TEST(GirlParts, FootstepsAreHerFirstAudioSourceWhicheverPlaysTheVoice) {
+    for (int voiceAt : {0, 1}) {
+        SCOPED_TRACE(voiceAt);
+        Runtime rt;
+        auto& girl = rt.create("Girl");
+        AudioSource* own[2] = {&girl.addPart<AudioSource>(), &girl.addPart<AudioSource>()};
+        auto& ctl = girl.addPart<GirlController>();
+        ctl.rndWord = own[voiceAt];
+        rt.frame(kDt);
+        EXPECT_EQ(GirlControllerProbe::steps(ctl).get(), own[0]);
+    }
+}
+
 TEST_F(GirlScene, FacesHerDirectionOfTravel) {
     struct Case {
         float w, h, v, yaw;
@@ -145,11 +158,12 @@ TEST_F(GirlScene, AtRestKeepsFacingAndStopsFootsteps) {
     EXPECT_FALSE(running());
     EXPECT_FALSE(steps->isPlaying());
     expectFacingYaw(*girl, -90.0f);
-    // A push too small to count leaves her at rest too.
-    joy->set(1e-6f, 0.0f);
+    // A push too small to count leaves her at rest too, and does not turn her.
+    joy->set(0.0f, 1e-6f);
     rt.frame(kDt);
     EXPECT_FALSE(running());
     EXPECT_FALSE(steps->isPlaying());
+    expectFacingYaw(*girl, -90.0f);
 }
 
 TEST_F(GirlScene, GameOverSkipsTheWholeMovementStep) {

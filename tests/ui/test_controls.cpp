@@ -101,6 +101,17 @@ TEST(ControlButtons, MuteAndPauseFlipThePlatformState) {
     EXPECT_EQ(s.rt.time().timeScale, 0.0f);
 }
 
+TEST(ControlButtons, HandlersAreReachableByName) {
+    Controls s;
+    ASSERT_TRUE(s.ctl->callByName("camSwitching"));
+    EXPECT_FALSE(s.mainCam->activeSelf());
+    EXPECT_TRUE(s.faceCam->activeSelf());
+    ASSERT_TRUE(s.ctl->callByName("soundMuting"));
+    EXPECT_EQ(s.rt.audio().masterVolume, 0.0f);
+    ASSERT_TRUE(s.ctl->callByName("gamePausing"));
+    EXPECT_EQ(s.rt.time().timeScale, 0.0f);
+}
+
 TEST(ControlButtons, MissingCamerasAndButtonsAreSkipped) {
     Runtime rt;
     auto& face = rt.create("faceCamera");
@@ -166,6 +177,16 @@ TEST(WordSteps, DownAtTheFirstWordLeavesZero) {
     EXPECT_EQ(s.g->curWordOrder, 0);
     EXPECT_EQ(s.holder->curWord, 0);
     EXPECT_EQ(s.g->points, 10);
+}
+
+TEST(WordSteps, StepsReachableByName) {
+    WordSteps s(4);
+    auto* init = s.stepObj->getPart<Initializer>();
+    ASSERT_TRUE(init->callByName("upping"));
+    ASSERT_TRUE(init->callByName("dnning"));
+    run(s.rt, 2.5);
+    EXPECT_EQ(s.g->curWordOrder, 4) << "one forwards, one back";
+    EXPECT_EQ(s.g->points, 20);
 }
 
 TEST(WordSteps, HidingTheButtonsObjectCutsTheSequenceShort) {

@@ -99,7 +99,7 @@ TEST(TransformBounds, BoxOfTheCornersInTheTargetsSpace) {
     EXPECT_EQ(box.size.z, 0.0f);
     // The shared buffer holds the source's world corners.
     const auto world = f.item->worldCorners();
-    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(glm::vec2(UIExtensions::corners()[k]), world[k]);
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(glm::vec2(UIExtensions::corners[k]), world[k]);
 
     // A half-scale rectangle elsewhere on the canvas sees the box twice as big.
     auto& half = f.rt.create("half", f.view->object().parent());
