@@ -7,6 +7,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
+#include "engine/effects.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 
@@ -31,7 +32,7 @@ public:
     Ref<SceneObject> splasher;
     std::vector<Ref<SceneObject>> SidesBflyPlaces1;
     std::vector<Ref<SceneObject>> SidesBflyPlaces2;
-    Ref<SceneObject> partSplash;
+    Ref<ParticleEffect> partSplash;
     Ref<SceneObject> outtt;
     Ref<AudioSource> bgMusicSource;
     Ref<AudioSource> initMusicSource;

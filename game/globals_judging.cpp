@@ -66,12 +66,16 @@ Routine Globals::playFromAssets(ClipRef audioClip, Ref<SceneObject> letterObject
 }
 
 Routine Globals::playWinWord() {
+    // The word-step buttons run this sequence on their own object, so the controller
+    // may be gone when the wait is over.
+    Ref<Globals> self(this);
     if (AudioSource* src = ownSource()) {
         src->clip = wawClip;
         src->volume = 5.0f;
         src->play();
     }
     co_await wait(2.0);
+    if (!self) co_return;
 
     if (AudioSource* src = ownSource()) {
         src->clip = winMusClip;

@@ -1,5 +1,6 @@
 #include <climits>
 #include <set>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@ namespace pw::test {
 namespace {
 
 bool shown(const Pond& p, const std::string& name) { return p.obj(name).activeSelf(); }
+
+// The scene hands the splash over as a particle effect, not as a bare object.
+static_assert(std::is_same_v<decltype(Globals::partSplash), Ref<ParticleEffect>>);
 
 TEST(ControllerSetup, FirstRunWritesWordAndLevelOne) {
     Pond p;

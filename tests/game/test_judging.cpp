@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/dictionary.h"
 #include "tests/game/fixture.h"
 #include "ui/ui_manager.h"
 
@@ -174,6 +175,66 @@ TEST(Judging, WordsOneToNineteenInTurnStoreTenThenTwenty) {
     EXPECT_EQ(storedTops[18], 20);
     EXPECT_EQ(p.stored("curWordOrder"), 20);
     EXPECT_EQ(GlobalsProbe::chosenWordStr(g), "she");
+
+    // A replay of words 5 to 9 chosen from the level list stays below the top level.
+    p.rt.settings().writeInt("curWordOrder", 5);
+    g.starting();
+    p.runFor(6.0);
+    p.frames(1);
+    for (int n = 5; n <= 9; ++n) {
+        p.setRunning(true);
+        ASSERT_EQ(GlobalsProbe::chosenWordStr(g), dictionaryWords()[size_t(n)]);
+        for (char ch : GlobalsProbe::chosenWordStr(g)) g.chosenLetter(std::string(1, ch), p.looseLetter(ch));
+        p.runFor(2.0);
+        g.wordWinning();
+        p.runFor(6.0);
+    }
+    EXPECT_EQ(p.rt.log().count("Wella you Win This Word"), 24);
+    EXPECT_EQ(p.stored("curWordOrder"), 5);
+    EXPECT_EQ(p.stored("curTopLevel"), 20);
+    EXPECT_EQ(g.curTopLevel, 20);
+}
+
+TEST(Judging, AfterAGameOverStartTakesTheStoredWordNotTheOneReached) {
+    Pond p({{"curWordOrder", 30}});
+    p.startLevel();
+    p.setRunning(true);
+    for (char ch : std::string("feel")) p.g().chosenLetter(std::string(1, ch), p.looseLetter(ch));
+    p.runFor(2.0);
+    ASSERT_EQ(Singltons::instance->curWord, 31);
+    p.g().wordWinning();
+    p.runFor(6.0);
+    ASSERT_EQ(GlobalsProbe::chosenWordStr(p.g()), "desk");
+    for (int i = 0; i < 4; ++i) {
+        p.setRunning(true);
+        p.g().chosenLetter("z", p.looseLetter('z'));
+        p.runFor(0.2);
+    }
+    p.runFor(3.0);
+    ASSERT_EQ(p.rt.sceneLoads(), 2);
+    EXPECT_EQ(Singltons::instance->curWord, 31);  // the holder kept the word reached
+
+    p.g().startingButton->click();
+    EXPECT_EQ(Singltons::instance->curWord, 30);
+    EXPECT_EQ(GlobalsProbe::chosenWordStr(p.g()), "feel");
+}
+
+TEST(Judging, WinSequenceRunByAnotherObjectEndsWithTheController) {
+    Pond p({{"curWordOrder", 3}});
+    p.startLevel();
+    SceneObject& stepper = p.rt.create("Stepper");
+    Behaviour& steps = stepper.addPart<Behaviour>();
+    p.frames(1);
+
+    steps.launchOwnedBy(stepper, p.g().playWinWord(), "playWinWord");
+    p.runFor(2.1);
+    ASSERT_EQ(Singltons::instance->curWord, 4);
+
+    steps.launchOwnedBy(stepper, p.g().playWinWord(), "playWinWord");
+    p.rt.destroy(&p.g().object());
+    p.runFor(2.1);
+    EXPECT_FALSE(Globals::instance);
+    EXPECT_EQ(Singltons::instance->curWord, 4);
 }
 
 TEST(Judging, WinningWordNinetyNineLeadsToTheAllWordsWonPanel) {
