@@ -407,7 +407,9 @@ void Autopilot::tick() {
         pressStartOrLevel(*g);
         return;
     }
-    if (g->isGameOver) {  // the preview, or a lost game waiting for its reload
+    // The preview, a lost game waiting for its reload, or the second before a following
+    // word's preview: stand still until its blanks are up.
+    if (g->isGameOver || (written.empty() && GlobalsProbe::linesHolder(*g).empty())) {
         setStick(*g, {0, 0});
         return;
     }

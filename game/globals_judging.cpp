@@ -24,6 +24,9 @@ void Globals::chosenLetter(const std::string& theLetter, SceneObject& letterObje
     runtime().log(std::string("------") + (running ? "True" : "False"));
 
     if (writtenHolder.size() >= chosenWordStr.size()) return;
+    // In the second before a following word's preview holds the girl, its blanks are not
+    // up yet: a right letter then would win the word at once, so nothing is judged.
+    if (linesHolder.empty() && writtenHolder.empty()) return;
     std::string next = chosenWordStr.substr(writtenHolder.size(), 1);
 
     if (next == theLetter && running) {

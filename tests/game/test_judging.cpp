@@ -112,6 +112,19 @@ TEST(Judging, WinningAWordScoresMovesOnAndStartsTheNextWord) {
     g.wordWinning();
     EXPECT_EQ(GlobalsProbe::chosenWordStr(g), "o");
     EXPECT_EQ(GlobalsProbe::writtenHolder(g), "");
+
+    // The next word's first second: she may still move, but its blanks are not up, so its
+    // right letter neither scores nor wins the word by itself.
+    ASSERT_FALSE(g.isGameOver);
+    p.setRunning(true);
+    g.chosenLetter("o", p.looseLetter('o'));
+    EXPECT_EQ(p.rt.log().count("Wella you Win This Word"), 1);
+    EXPECT_EQ(g.points, 20);
+    p.runFor(6.0);
+    EXPECT_EQ(GlobalsProbe::linesHolder(g), " _");
+    p.setRunning(true);
+    g.chosenLetter("o", p.looseLetter('o'));
+    EXPECT_EQ(p.rt.log().count("Wella you Win This Word"), 2);
 }
 
 struct SaveCase {
