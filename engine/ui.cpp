@@ -252,7 +252,24 @@ void UiSystem::dispatch() {
     for (auto* sv : scrollViews_)
         if (sv->alive() && sv->enabled && shown(sv->object())) views.emplace_back(sv);
     for (auto& v : views)
-        if (v) v->applyPosition();
+        if (v) v->applyIfChanged();
+}
+
+void UiScrollView::applyIfChanged() {
+    UiRect* view = rectOf(viewport);
+    if (!view) view = object().getPart<UiRect>();
+    UiRect* c = rectOf(content);
+    if (!view || !c) return;
+    auto keyNow = [&] {
+        return std::array<float, 12>{verticalNormalizedPosition, view->sizeDelta.x, view->sizeDelta.y,
+                                     view->anchoredPosition.y, c->sizeDelta.x, c->sizeDelta.y,
+                                     c->anchoredPosition.x, c->anchoredPosition.y, c->pivot.y,
+                                     c->object().localScale.y, c->anchorMin.y, c->anchorMax.y};
+    };
+    if (applied_ && keyNow() == appliedKey_) return;
+    applyPosition();
+    appliedKey_ = keyNow();
+    applied_ = true;
 }
 
 void UiScrollView::attached() { runtime().ui().add(this); }

@@ -118,10 +118,17 @@ public:
     void applyPosition();
     void scrollBy(float canvasUnits);  // positive moves the content up
 
+    // Re-applies the position only when it or the local layout of view and content changed.
+    void applyIfChanged();
+
 protected:
     // Kept in a list of the UI system so that the frame need not search the scene.
     void attached() override;
     void detached() override;
+
+private:
+    std::array<float, 12> appliedKey_{};
+    bool applied_ = false;
 };
 
 class UiJoystick : public Part {

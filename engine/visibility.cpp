@@ -90,6 +90,9 @@ void VisibilitySystem::update() {
     const size_t n = renderers_.size();
     for (size_t i = 0; i < n; ++i) {
         Renderer* r = renderers_[i];
+        // Only behaviours hear of visibility: a renderer on an object without one has
+        // nobody to tell, and testing it every frame costs a world transform each.
+        if (!r->object().getPart<Behaviour>() && !r->visible_) continue;
         bool seen = false;
         if (!frusta.empty() && partLive(*r)) {
             glm::vec3 centre;
