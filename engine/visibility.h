@@ -40,6 +40,7 @@ public:
     glm::vec4 colour{1.0f};
     glm::vec3 boundsCenter{0.0f}; // local
     float boundsRadius = 0.5f;    // times the largest axis of the object's scale
+    // Kept up to date for renderers whose object has a behaviour, which hears of changes.
     bool visible() const { return visible_; }
 
 protected:

@@ -62,6 +62,8 @@ TEST(Visibility, FrustumOfACameraLookingAlongItsForward) {
         o.localScale = c.scale;
         auto& r = o.addPart<Renderer>();
         r.boundsCenter = c.boundsCenter;
+        std::vector<std::string> heard;
+        o.addPart<SeenLog>().log = &heard;  // visibility is kept where a behaviour listens
         EXPECT_EQ(rt.visibility().inView(cam, r), c.seen);
         rt.frame(kDt);
         EXPECT_EQ(r.visible(), c.seen);
