@@ -32,4 +32,7 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=${leaks}:dete
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
+echo "test: fuzzing the settings and script readers briefly"
+FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh
+
 echo "test: all passed"
