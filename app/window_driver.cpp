@@ -1,0 +1,183 @@
+#include "app/window_driver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/session.h"
+#include "content/clips.h"
+#include "game/globals.h"
+#include "platform/audio_out.h"
+#include "platform/input_map.h"
+#include "platform/scene_renderer.h"
+#include "platform/screenshot.h"
+#include "platform/speech.h"
+#include "platform/text.h"
+#include "platform/ui_renderer.h"
+#include "platform/window.h"
+
+namespace pw {
+
+namespace {
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Frame figures for the benchmark, written when PW_FRAME_REPORT names a file: when the first
+// frame was on screen, and the work of a steady frame (without the wait that paces it).
+struct FrameReport {
+    const char* file = std::getenv("PW_FRAME_REPORT");
+    double firstFrameAt = 0.0;
+    double steadySeconds = 0.0;
+    double stepSeconds = 0.0, drawSeconds = 0.0;
+    int frames = 0, steadyFrames = 0;
+    void swapped() {
+        if (file && firstFrameAt == 0.0) firstFrameAt = monotonicSeconds();
+    }
+    void frame(double seconds, double step, double draw) {
+        if (!file) return;
+        if (++frames > 30) {
+            steadySeconds += seconds;
+            stepSeconds += step;
+            drawSeconds += draw;
+            ++steadyFrames;
+        }
+    }
+    void write() const {
+        if (!file) return;
+        if (FILE* f = std::fopen(file, "w")) {
+            const double per = steadyFrames ? 1000.0 / steadyFrames : 0.0;
+            std::fprintf(f, "first_frame_at %.6f\nframe_ms %.4f\nstep_ms %.4f\ndraw_ms %.4f\nframes %d\n", firstFrameAt,
+                         steadySeconds * per, stepSeconds * per, drawSeconds * per, frames);
+            std::fclose(f);
+        }
+    }
+};
+
+std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std::to_string(level); }
+
+}  // namespace
+
+int runWindowed(const Options& opts) {
+    // The scene builder asks for its sounds while the scene loads.
+    setClipProvider(makeSpeechClipProvider());
+
+    WindowSettings ws;
+    ws.fullscreen = opts.fullscreen && !opts.windowed;
+    ws.title = titleFor(1);
+    Window window;
+    std::string error;
+    if (!window.open(ws, error)) {
+        std::fprintf(stderr, "pondwords: %s\n", error.c_str());
+        return 1;
+    }
+
+    TextShaper text;
+    std::string textProblem;
+    if (!text.open(textProblem)) std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
+    SceneRenderer scene;
+    UiRenderer ui;
+    if (!scene.init(&text, error) || !ui.init(&text, error)) {
+        std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
+        return 1;
+    }
+
+    Session session(opts);
+    if (!session.start(error)) {
+        std::fprintf(stderr, "pondwords: %s\n", error.c_str());
+        return 2;
+    }
+    Runtime& rt = session.runtime();
+
+    AudioOutput audio;
+    std::string audioMessage;
+    audio.open(audioMessage);
+    if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
+
+    InputMapper input;
+    FrameReport report;
+    const double shotAt = opts.at.value_or(0.0);
+    bool shotTaken = opts.screenshotFile.empty();
+    bool minimised = false;
+    bool running = true;
+    auto last = std::chrono::steady_clock::now();
+    double dt = 1.0 / 60.0;
+
+    while (running) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        SDL_Event e;
+        const glm::vec2 windowSize(window.windowSize()), drawable(window.drawableSize());
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                running = false;
+            } else if (e.type == SDL_WINDOWEVENT) {
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        audio.setMuted(true);
+                        input.releaseAll(rt);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: audio.setMuted(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+                    case SDL_WINDOWEVENT_CLOSE: running = false; break;
+                    default: break;
+                }
+            } else if (input.handle(e, rt, windowSize, drawable) == InputMapper::Command::ToggleFullscreen) {
+                window.toggleFullscreen();
+            }
+        }
+        if (!running) break;
+
+        input.beforeFrame(rt);
+        const auto stepStart = std::chrono::steady_clock::now();
+        if (!session.step(dt)) running = false;
+        const auto drawStart = std::chrono::steady_clock::now();
+        audio.update(rt.audio());
+        if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
+
+        const glm::ivec2 size = window.drawableSize();
+        if (!minimised && size.x > 0 && size.y > 0) {
+            scene.render(rt, size);
+            ui.setPointer(input.hovered(), input.pressed());
+            ui.render(rt, size);
+            if (!shotTaken && rt.time().unscaledTime >= shotAt) {
+                shotTaken = true;
+                std::string shotError;
+                if (!saveScreenshot(opts.screenshotFile, size.x, size.y, shotError))
+                    std::fprintf(stderr, "pondwords: %s\n", shotError.c_str());
+            }
+            window.swap();
+            report.swapped();
+        }
+
+        // Hold the frame rate the game asked for; vsync may already do it.
+        const int fps = rt.time().targetFrameRate > 0 ? rt.time().targetFrameRate : 60;
+        const auto target = std::chrono::duration<double>(1.0 / fps);
+        const auto spent = std::chrono::steady_clock::now() - frameStart;
+        report.frame(std::chrono::duration<double>(spent).count(),
+                     std::chrono::duration<double>(drawStart - stepStart).count(),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count());
+        if (minimised || spent < target) {
+            const double waitMs = minimised ? 50.0 : std::chrono::duration<double, std::milli>(target - spent).count();
+            SDL_Delay(Uint32(waitMs));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+    if (!shotTaken)
+        std::fprintf(stderr, "pondwords: the run ended before %.2f s; no screenshot written\n", shotAt);
+    audio.close();
+    report.write();
+    return session.finish();
+}
+
+}  // namespace pw

@@ -1,0 +1,42 @@
+#include "platform/gl.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+
+namespace pw::gl {
+
+#define PW_GL_DEFINE(type, name) type name = nullptr;
+PW_GL_FUNCTIONS(PW_GL_DEFINE)
+#undef PW_GL_DEFINE
+
+namespace {
+bool g_loaded = false;
+}
+
+bool load(std::string& error) {
+    g_loaded = false;
+#define PW_GL_LOAD(type, name)                                                        \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                 \
+    if (!name) {                                                                      \
+        error = "the OpenGL driver lacks gl" #name;                                    \
+        return false;                                                                 \
+    }
+    PW_GL_FUNCTIONS(PW_GL_LOAD)
+#undef PW_GL_LOAD
+    g_loaded = true;
+    return true;
+}
+
+bool loaded() { return g_loaded; }
+
+int contextVersion() {
+    if (!GetIntegerv) return 0;
+    GLint major = 0, minor = 0;
+    GetIntegerv(GL_MAJOR_VERSION, &major);
+    GetIntegerv(GL_MINOR_VERSION, &minor);
+    if (GetError() != GL_NO_ERROR) return 0;
+    return major * 10 + minor;
+}
+
+}  // namespace pw::gl

@@ -1,0 +1,80 @@
+#pragma once
+// OpenGL 3.3 core functions, loaded at run time through SDL so one binary serves any driver.
+#include <string>
+
+#include <GL/glcorearb.h>
+
+namespace pw::gl {
+
+#define PW_GL_FUNCTIONS(X)                                              \
+    X(PFNGLCLEARPROC, Clear)                                            \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                  \
+    X(PFNGLVIEWPORTPROC, Viewport)                                      \
+    X(PFNGLENABLEPROC, Enable)                                          \
+    X(PFNGLDISABLEPROC, Disable)                                        \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                    \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                    \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                    \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                    \
+    X(PFNGLCULLFACEPROC, CullFace)                                      \
+    X(PFNGLSCISSORPROC, Scissor)                                        \
+    X(PFNGLGETSTRINGPROC, GetString)                                    \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                \
+    X(PFNGLGETERRORPROC, GetError)                                      \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                  \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                  \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                \
+    X(PFNGLFINISHPROC, Finish)                                          \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                  \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                            \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                          \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                            \
+    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                          \
+    X(PFNGLCREATESHADERPROC, CreateShader)                              \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                              \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                            \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                      \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                              \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                            \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                              \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                  \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                              \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                    \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                            \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                  \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                  \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                    \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                    \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                                    \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                                    \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                    \
+    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                      \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                      \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                        \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                        \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                  \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                  \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                  \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                  \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                            \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)        \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                              \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+
+#define PW_GL_DECLARE(type, name) extern type name;
+PW_GL_FUNCTIONS(PW_GL_DECLARE)
+#undef PW_GL_DECLARE
+
+// Loads every function above from the current context; false names the first one missing.
+bool load(std::string& error);
+bool loaded();
+
+// The current context version as major * 10 + minor (33 for 3.3), 0 when unknown.
+int contextVersion();
+
+}  // namespace pw::gl

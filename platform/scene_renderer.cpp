@@ -1,0 +1,476 @@
+#include "platform/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/animation.h"
+#include "platform/gl.h"
+
+#if __has_include("platform/text.h")
+#include "platform/text.h"
+#define PW_SCENE_HAS_TEXT 1
+#endif
+
+namespace pw {
+
+namespace {
+constexpr glm::vec3 kHorizon{0.78f, 0.88f, 0.96f};
+constexpr glm::vec3 kZenith{0.33f, 0.58f, 0.9f};
+constexpr glm::vec3 kBelow{0.42f, 0.6f, 0.35f};
+
+unsigned makeTexture(int w, int h, const uint8_t* rgba, bool repeat, bool mipmaps) {
+    unsigned t = 0;
+    gl::GenTextures(1, &t);
+    gl::BindTexture(GL_TEXTURE_2D, t);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return t;
+}
+
+float hash1(float x) {
+    float h = std::sin(x * 91.345f) * 47453.5453f;
+    return h - std::floor(h);
+}
+
+bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+}  // namespace
+
+Camera* pickCamera(const Runtime& rt) {
+    Camera* best = nullptr;
+    for (const auto& o : rt.objects()) {
+        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
+        for (Camera* c : o->getParts<Camera>()) {
+            if (!c->enabled || !c->isActive()) continue;
+            if (!best || c->depth >= best->depth) best = c;
+        }
+    }
+    return best;
+}
+
+int waterFrameFor(const std::string& material, double seconds) {
+    const std::string prefix = "water";
+    if (material.size() > prefix.size() && material.compare(0, prefix.size(), prefix) == 0 &&
+        material.size() <= prefix.size() + 2) {
+        int n = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < material.size(); ++i) {
+            if (material[i] < '0' || material[i] > '9') digits = false;
+            else n = n * 10 + (material[i] - '0');
+        }
+        if (digits && n < kWaterFrames) return n;
+    }
+    const double f = std::floor(std::max(seconds, 0.0) * 10.0);
+    return int(std::fmod(f, double(kWaterFrames)));
+}
+
+bool sparkleLook(double age, SparkleLook& out) {
+    constexpr double life = 1.0;
+    if (age < 0.0 || age >= life) return false;
+    const float t = float(age / life);
+    out.radius = 0.15f + 0.85f * (1.0f - (1.0f - t) * (1.0f - t));
+    out.size = 0.14f * (1.0f - 0.6f * t);
+    out.alpha = 1.0f - t * t;
+    return true;
+}
+
+std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int height, int cardSize, int ring) {
+    std::vector<uint8_t> out(size_t(cardSize) * size_t(cardSize) * 4, 0);
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4 || cardSize <= 0) return out;
+    // Crop to the glyph's own pixels, then fit it inside the card with room for the ring:
+    // every pickup's letter is as large as the card allows.
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] > 8) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0 || y1 < y0) return out;
+    const int gw = x1 - x0 + 1, gh = y1 - y0 + 1;
+    const int room = std::max(cardSize - 2 * ring - 4, 1);
+    const float k = float(room) / float(std::max(gw, gh));
+    const int w = std::max(1, int(float(gw) * k)), h = std::max(1, int(float(gh) * k));
+    const int ox = (cardSize - w) / 2, oy = (cardSize - h) / 2;
+    std::vector<float> fill(size_t(cardSize) * size_t(cardSize), 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sx = x0 + std::min(gw - 1, int(float(x) / k)), sy = y0 + std::min(gh - 1, int(float(y) / k));
+            // Rows of the text bitmap run top down; the card's v runs bottom up.
+            fill[size_t(cardSize - 1 - (oy + y)) * size_t(cardSize) + size_t(ox + x)] =
+                float(rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4 + 3]) / 255.0f;
+        }
+    // The ring: a round dilation of the glyph, done as two passes of a running maximum.
+    std::vector<float> tmp(fill.size(), 0.0f), grown(fill.size(), 0.0f);
+    for (int y = 0; y < cardSize; ++y)
+        for (int x = 0; x < cardSize; ++x) {
+            float m = 0;
+            for (int d = -ring; d <= ring; ++d) {
+                const int xx = x + d;
+                if (xx >= 0 && xx < cardSize) m = std::max(m, fill[size_t(y) * size_t(cardSize) + size_t(xx)]);
+            }
+            tmp[size_t(y) * size_t(cardSize) + size_t(x)] = m;
+        }
+    for (int y = 0; y < cardSize; ++y)
+        for (int x = 0; x < cardSize; ++x) {
+            float m = 0;
+            for (int d = -ring; d <= ring; ++d) {
+                const int yy = y + d;
+                if (yy >= 0 && yy < cardSize) m = std::max(m, tmp[size_t(yy) * size_t(cardSize) + size_t(x)]);
+            }
+            grown[size_t(y) * size_t(cardSize) + size_t(x)] = m;
+        }
+    for (size_t i = 0; i < fill.size(); ++i) {
+        out[i * 4 + 0] = uint8_t(fill[i] * 255.0f);
+        out[i * 4 + 1] = uint8_t(grown[i] * 255.0f);
+        out[i * 4 + 2] = 0;
+        out[i * 4 + 3] = uint8_t(std::max(fill[i], grown[i]) * 255.0f);
+    }
+    return out;
+}
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+    if (!gl::loaded()) return;
+    auto freeMesh = [](GpuMesh& m) {
+        if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+        if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
+        if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+    };
+    for (auto& [name, m] : meshes_) freeMesh(m);
+    for (auto& m : girl_) freeMesh(m);
+    freeMesh(quad_);
+    freeMesh(skyTriangle_);
+    if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
+    if (dotTexture_) gl::DeleteTextures(1, &dotTexture_);
+    for (auto& [t, tex] : letters_) gl::DeleteTextures(1, &tex);
+}
+
+bool SceneRenderer::init(TextShaper* text, std::string& error) {
+    text_ = text;
+    if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
+    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD_VARIANT\n")) return false;
+    if (!sky_.build(shaders::skyVertex, shaders::skyFragment, error)) return false;
+    for (const auto& part : buildGirlParts()) {
+        girl_.push_back(upload(part.mesh));
+        girlJoints_.push_back(part.joint);
+    }
+    quad_ = upload(makeQuad());
+    MeshData tri;
+    tri.vertices = {{{-1, -1, 0}}, {{3, -1, 0}}, {{-1, 3, 0}}};
+    tri.indices = {0, 1, 2};
+    skyTriangle_ = upload(tri);
+    constexpr int size = 128;
+    for (int i = 0; i < kWaterFrames; ++i) {
+        const auto px = rippleFrame(i, kWaterFrames, size);
+        waterTextures_[i] = makeTexture(size, size, px.data(), true, true);
+    }
+    std::vector<uint8_t> dot(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16.0f;
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            uint8_t* p = &dot[size_t(y * 32 + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * a * 255.0f);
+        }
+    dotTexture_ = makeTexture(32, 32, dot.data(), false, false);
+    ready_ = true;
+    return true;
+}
+
+SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m) {
+    GpuMesh g;
+    g.count = int(m.indices.size());
+    g.defaultColour = m.defaultColour;
+    gl::GenVertexArrays(1, &g.vao);
+    gl::BindVertexArray(g.vao);
+    gl::GenBuffers(1, &g.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+    gl::GenBuffers(1, &g.ibo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                   GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(Vertex));
+    gl::EnableVertexAttribArray(AttrPosition);
+    gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    gl::EnableVertexAttribArray(AttrNormal);
+    gl::VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    gl::EnableVertexAttribArray(AttrColour);
+    gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
+    gl::EnableVertexAttribArray(AttrUv);
+    gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    gl::BindVertexArray(0);
+    return g;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
+    const std::string key = isKnownModel(name) ? name : "cube";
+    auto it = meshes_.find(key);
+    if (it == meshes_.end()) it = meshes_.emplace(key, upload(buildModel(key))).first;
+    return it->second;
+}
+
+void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour) {
+    ShaderProgram& p = current_ ? *current_ : lit_;
+    p.set("uModel", model);
+    p.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
+    p.set("uTint", colour);
+    gl::BindVertexArray(m.vao);
+    gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+}
+
+glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
+    return isPlainWhite(r.colour) ? glm::vec4(m.defaultColour, r.colour.a) : r.colour;
+}
+
+unsigned SceneRenderer::letterTexture(const std::string& text) {
+    auto it = letters_.find(text);
+    if (it != letters_.end()) return it->second;
+    constexpr int card = 256, ring = 14;
+    std::vector<uint8_t> px;
+#ifdef PW_SCENE_HAS_TEXT
+    if (text_ && !text.empty()) {
+        const TextBitmap b = text_->render(text, 190);
+        px = letterCard(b.rgba, b.width, b.height, card, ring);
+    }
+#endif
+    if (px.empty() || std::all_of(px.begin(), px.end(), [](uint8_t v) { return v == 0; })) {
+        // No font: a plain round token keeps the pickup visible.
+        std::vector<uint8_t> disc(size_t(card) * card * 4, 255);
+        for (int y = 0; y < card; ++y)
+            for (int x = 0; x < card; ++x) {
+                const float d = std::hypot(float(x) - card / 2.0f, float(y) - card / 2.0f);
+                disc[size_t(y * card + x) * 4 + 3] = d < card * 0.4f ? 255 : 0;
+            }
+        px = letterCard(disc, card, card, card, ring);
+    }
+    const unsigned t = makeTexture(card, card, px.data(), false, true);
+    letters_[text] = t;
+    return t;
+}
+
+void SceneRenderer::drawGirl(Runtime& rt, const Renderer& r, const glm::mat4& world, const glm::vec4& colour) {
+    std::string state = "Idle";
+    float nt = 0.0f;
+    if (auto* anim = r.object().getPartInChildren<AnimationController>(); anim && anim->graph) {
+        state = anim->currentState();
+        nt = anim->normalizedTime();
+    }
+    const GirlPose p = girlPose(state, nt, rt.time().unscaledTime);
+    const glm::mat4 root =
+        glm::rotate(glm::translate(world, glm::vec3(0, p.lift, 0)), p.lean, glm::vec3(1, 0, 0));
+    const glm::vec4 tint = isPlainWhite(colour) ? glm::vec4(girl_[0].defaultColour, colour.a) : colour;
+    auto part = [&](GirlPart which) -> const GpuMesh& { return girl_[size_t(which)]; };
+    auto joint = [&](GirlPart which) { return girlJoints_[size_t(which)]; };
+    const float chest = 0.74f;
+    glm::mat4 body = glm::translate(root, glm::vec3(0, chest, 0));
+    body = glm::translate(glm::scale(body, glm::vec3(1.0f, p.breathe, 1.0f)), glm::vec3(0, -chest, 0));
+    draw(part(GirlPart::Body), body, tint);
+    const glm::vec3 lift(0, (p.breathe - 1.0f) * 0.4f, 0);
+    draw(part(GirlPart::Head),
+         glm::rotate(glm::translate(root, joint(GirlPart::Head) + lift), p.headNod, glm::vec3(1, 0, 0)), tint);
+    auto limb = [&](GirlPart which, float swing, float spread) {
+        glm::mat4 m = glm::translate(root, joint(which));
+        m = glm::rotate(m, spread, glm::vec3(0, 0, 1));
+        m = glm::rotate(m, -swing, glm::vec3(1, 0, 0));
+        draw(part(which), m, tint);
+    };
+    limb(GirlPart::ArmLeft, p.armLeft, p.armSpread);
+    limb(GirlPart::ArmRight, p.armRight, -p.armSpread);
+    limb(GirlPart::LegLeft, p.legLeft, 0.03f);
+    limb(GirlPart::LegRight, p.legRight, -0.03f);
+}
+
+void SceneRenderer::drawSparkle(const Renderer& r, const glm::mat4& world, const glm::vec4& colour, double now,
+                                const glm::mat4& view) {
+    auto it = sparkles_.find(&r);
+    if (it == sparkles_.end() || it->second.life.expired() || !it->second.life.lock()->alive)
+        it = sparkles_.insert_or_assign(&r, SparkleSeen{r.life(), now}).first;
+    SparkleLook look;
+    if (!sparkleLook(now - it->second.since, look)) return;
+    const glm::vec3 centre(world[3]);
+    const float scale = std::max(glm::length(glm::vec3(world[0])), 0.01f);
+    // Billboards: the camera's own axes taken from the view matrix.
+    const glm::vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+    const glm::vec3 facing = glm::cross(right, up);
+    const glm::vec3 tint = isPlainWhite(colour) ? glm::vec3(1.0f, 0.86f, 0.35f) : glm::vec3(colour);
+    constexpr int count = 14;
+    for (int i = 0; i < count; ++i) {
+        const float a = hash1(float(i) + 1.0f) * 6.2831f, b = hash1(float(i) + 17.0f) * 2.0f - 1.0f;
+        const glm::vec3 dir(std::cos(a) * std::sqrt(1 - b * b), b * 0.7f + 0.3f, std::sin(a) * std::sqrt(1 - b * b));
+        const glm::vec3 pos = centre + dir * (look.radius * 0.5f * scale);
+        const float s = look.size * scale * (0.7f + 0.6f * hash1(float(i) + 5.0f));
+        glm::mat4 m(1.0f);
+        m[0] = glm::vec4(right * s, 0);
+        m[1] = glm::vec4(up * s, 0);
+        m[2] = glm::vec4(facing * s, 0);
+        m[3] = glm::vec4(pos, 1);
+        const glm::vec3 c = glm::mix(tint, glm::vec3(1.0f), float(i % 3) * 0.3f);
+        draw(quad_, m, glm::vec4(c, look.alpha * colour.a));
+    }
+}
+
+void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
+    drawCalls_ = 0;
+    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
+    gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
+    Camera* cam = pickCamera(rt);
+    // With a camera the sky covers every pixel the scene leaves, so colour needs no clearing.
+    gl::Clear(cam ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam) return;
+    cam->aspect = float(drawable.x) / float(drawable.y);
+    const glm::mat4 view = cam->view(), proj = cam->projection();
+    const glm::mat4 viewProj = proj * view;
+    const glm::vec3 camPos = cam->object().position();
+
+    glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
+    if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
+    if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    for (ShaderProgram* p : {&card_, &lit_}) {
+        p->use();
+        p->set("uViewProj", viewProj);
+        p->set("uLightDir", lightDir);
+        p->set("uLightColour", glm::vec3(0.72f, 0.68f, 0.6f));
+        p->set("uAmbient", glm::vec3(0.56f, 0.6f, 0.66f));
+        p->set("uGroundAmbient", glm::vec3(0.36f, 0.38f, 0.32f));
+        p->set("uCameraPos", camPos);
+        p->set("uFogColour", kHorizon);
+        p->set("uFog", glm::vec2(45.0f, 170.0f));
+        p->set("uTexture", 0);
+        p->set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
+        p->set("uTextureMode", 0);
+        p->set("uEmissive", 0.0f);
+    }
+    current_ = &lit_;
+    gl::ActiveTexture(GL_TEXTURE0);
+
+    struct Item {
+        const Renderer* r;
+        glm::mat4 world;
+        float distance;
+    };
+    std::vector<Item> solid, cards, sparkles;
+    const double now = rt.now();
+    for (const auto& o : rt.objects()) {
+        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
+        for (Renderer* r : o->getParts<Renderer>()) {
+            if (!r->enabled || r->mesh == "sky") continue;
+            const glm::mat4 world = o->worldMatrix();
+            // The ground lies under everything: last, so that what stands on it hides it.
+            const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
+            (r->mesh == "sparkle" ? sparkles : r->mesh == "letter" ? cards : solid).push_back({r, world, d});
+        }
+    }
+    // Near to far, so that hidden pixels are rejected before they are shaded.
+    std::sort(solid.begin(), solid.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    gl::Disable(GL_BLEND);
+    {
+        for (const Item& item : solid) {
+            const Renderer* r = item.r;
+            const glm::mat4& world = item.world;
+            lit_.set("uEmissive", 0.0f);
+            lit_.set("uTextureMode", 0);
+            if (r->mesh == "girl") {
+                drawGirl(rt, *r, world, r->colour);
+            } else if (r->mesh == "water") {
+                const auto& m = mesh("water");
+                // The flip-book frame: the shared material's main texture, else the material's name.
+                std::string frame = r->material;
+                if (r->sharedMaterial)
+                    if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
+                gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
+                lit_.set("uTextureMode", 1);
+                lit_.set("uEmissive", 0.25f);
+                draw(m, world, colourFor(*r, m));
+            } else {
+                const auto& m = mesh(r->mesh);
+                // Flat and thin models are seen from both sides.
+                const bool twoSided = r->mesh == "lilypad" || r->mesh == "butterfly" || r->mesh == "ground";
+                if (twoSided) gl::Disable(GL_CULL_FACE);
+                draw(m, world, colourFor(*r, m));
+                if (twoSided) gl::Enable(GL_CULL_FACE);
+            }
+        }
+    }
+    // Letter cards: their own program, the only one that cuts pixels away.
+    if (!cards.empty()) {
+        static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
+                                            {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
+        current_ = &card_;
+        card_.use();
+        card_.set("uEmissive", 0.55f);
+        gl::Disable(GL_CULL_FACE);
+        const GpuMesh& card = mesh("letter");
+        for (const Item& item : cards) {
+            const Renderer* r = item.r;
+            const glm::vec4 c = isPlainWhite(r->colour)
+                                    ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
+                                    : r->colour;
+            gl::BindTexture(GL_TEXTURE_2D, letterTexture(r->text));
+            draw(card, item.world, c);
+        }
+        gl::Enable(GL_CULL_FACE);
+        current_ = &lit_;
+        lit_.use();
+    }
+    // The sky last among the solid things: only the pixels nothing covers are shaded.
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    sky_.use();
+    sky_.set("uInvViewProj", glm::inverse(viewProj));
+    sky_.set("uHorizon", kHorizon);
+    sky_.set("uZenith", kZenith);
+    sky_.set("uGround", kBelow);
+    sky_.set("uSunDir", lightDir);
+    gl::BindVertexArray(skyTriangle_.vao);
+    gl::DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    gl::DepthMask(GL_TRUE);
+
+    lit_.use();
+
+    // Forget sparkles that are gone.
+    for (auto it = sparkles_.begin(); it != sparkles_.end();) {
+        auto life = it->second.life.lock();
+        it = (!life || !life->alive) ? sparkles_.erase(it) : std::next(it);
+    }
+    if (!sparkles.empty()) {
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl::DepthMask(GL_FALSE);
+        gl::Disable(GL_CULL_FACE);
+        gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
+        lit_.set("uTextureMode", 1);
+        lit_.set("uEmissive", 1.0f);
+        for (const auto& s : sparkles) drawSparkle(*s.r, s.world, s.r->colour, now, view);
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_BLEND);
+    }
+    gl::BindVertexArray(0);
+}
+
+}  // namespace pw

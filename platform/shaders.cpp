@@ -1,0 +1,273 @@
+#include "platform/shaders.h"
+
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gl.h"
+
+namespace pw {
+
+namespace {
+unsigned compile(GLenum kind, const char* source, std::string& error) {
+    unsigned s = gl::CreateShader(kind);
+    gl::ShaderSource(s, 1, &source, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        gl::GetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(size_t(len > 1 ? len : 1), '\0');
+        gl::GetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (id_ && gl::loaded()) gl::DeleteProgram(id_);
+}
+
+bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error,
+                          const std::string& defines) {
+    unsigned vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs) return false;
+    std::string fragment = fragmentSource;
+    if (!defines.empty()) {
+        const size_t eol = fragment.find('\n');
+        fragment.insert(eol == std::string::npos ? fragment.size() : eol + 1, defines);
+    }
+    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), error);
+    if (!fs) {
+        gl::DeleteShader(vs);
+        return false;
+    }
+    id_ = gl::CreateProgram();
+    gl::AttachShader(id_, vs);
+    gl::AttachShader(id_, fs);
+    gl::BindAttribLocation(id_, AttrPosition, "aPosition");
+    gl::BindAttribLocation(id_, AttrNormal, "aNormal");
+    gl::BindAttribLocation(id_, AttrColour, "aColour");
+    gl::BindAttribLocation(id_, AttrUv, "aUv");
+    gl::LinkProgram(id_);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
+    GLint ok = 0;
+    gl::GetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        gl::GetProgramInfoLog(id_, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        gl::DeleteProgram(id_);
+        id_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void ShaderProgram::use() const { gl::UseProgram(id_); }
+int ShaderProgram::location(const char* name) const { return gl::GetUniformLocation(id_, name); }
+void ShaderProgram::set(const char* name, int v) const { gl::Uniform1i(location(name), v); }
+void ShaderProgram::set(const char* name, float v) const { gl::Uniform1f(location(name), v); }
+void ShaderProgram::set(const char* name, const glm::vec2& v) const { gl::Uniform2f(location(name), v.x, v.y); }
+void ShaderProgram::set(const char* name, const glm::vec3& v) const { gl::Uniform3f(location(name), v.x, v.y, v.z); }
+void ShaderProgram::set(const char* name, const glm::vec4& v) const {
+    gl::Uniform4f(location(name), v.x, v.y, v.z, v.w);
+}
+void ShaderProgram::set(const char* name, const glm::mat3& v) const {
+    gl::UniformMatrix3fv(location(name), 1, GL_FALSE, glm::value_ptr(v));
+}
+void ShaderProgram::set(const char* name, const glm::mat4& v) const {
+    gl::UniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(v));
+}
+
+namespace shaders {
+
+// Light and fog are worked out per vertex: llvmpipe's time goes into pixels, and the pond's
+// shapes are simple enough not to show the difference.
+const char* const litVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec3 aNormal;
+in vec4 aColour;
+in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uTint;
+uniform vec3 uLightDir;       // towards the light
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;        // from the sky, on faces turned up
+uniform vec3 uGroundAmbient;  // bounced from the grass, on faces turned down
+uniform vec3 uCameraPos;
+uniform vec2 uFog;            // start, end
+uniform float uEmissive;
+out vec3 vLight;              // what multiplies the surface colour
+out vec4 vColour;
+out vec2 vUv;
+out float vFog;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    // Alpha 1 marks the parts of a model that take the renderer's colour.
+    vColour = vec4(mix(aColour.rgb, aColour.rgb * uTint.rgb, aColour.a), uTint.a);
+    // Slightly wrapped light so that faces turned from the sun keep their shape.
+    float diffuse = max(dot(n, normalize(uLightDir)) * 0.8 + 0.2, 0.0);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    vLight = mix(ambient + uLightColour * diffuse, vec3(1.0), uEmissive);
+    float d = length(world.xyz - uCameraPos);
+    vFog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.85;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const litFragment = R"(#version 330 core
+#ifdef GLYPH_CARD_VARIANT
+#define GLYPH_CARD
+#endif
+in vec3 vLight;
+in vec4 vColour;
+in vec2 vUv;
+in float vFog;
+uniform vec3 uFogColour;
+uniform sampler2D uTexture;
+uniform int uTextureMode;   // 0 none, 1 multiply
+uniform vec3 uOutline;
+out vec4 fragColour;
+void main() {
+    vec4 base = vColour;
+    if (uTextureMode == 1) base *= texture(uTexture, vUv);
+#ifdef GLYPH_CARD
+    // Only this variant may discard: discarding anywhere costs every draw its early depth test.
+    vec2 uv = gl_FrontFacing ? vUv : vec2(1.0 - vUv.x, vUv.y);
+    vec4 t = texture(uTexture, uv);
+    // Red: glyph fill, green: outline ring.
+    float fill = t.r, ring = t.g;
+    if (max(fill, ring) < 0.35) discard;
+    base = vec4(mix(uOutline, vColour.rgb, fill / max(fill + ring * (1.0 - fill), 0.001)), 1.0);
+#endif
+    fragColour = vec4(mix(base.rgb * vLight, uFogColour, vFog), base.a);
+}
+)";
+
+const char* const skyVertex = R"(#version 330 core
+in vec3 aPosition;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec4 farPoint = uInvViewProj * vec4(aPosition.xy, 1.0, 1.0);
+    vec4 nearPoint = uInvViewProj * vec4(aPosition.xy, -1.0, 1.0);
+    vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(aPosition.xy, 0.9999, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+out vec4 fragColour;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
+    float sun = pow(max(dot(d, normalize(uSunDir)), 0.0), 400.0);
+    fragColour = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+}
+)";
+
+const char* const uiVertex = R"(#version 330 core
+in vec3 aPosition;      // unit quad 0..1
+uniform vec4 uRect;     // x, y, width, height in window pixels, y down
+uniform vec2 uViewport;
+out vec2 vLocal;        // 0..1 inside the rect, y up
+out vec2 vPixel;        // pixels from the rect's bottom-left corner
+void main() {
+    vLocal = aPosition.xy;
+    vPixel = aPosition.xy * uRect.zw;
+    vec2 p = vec2(uRect.x + aPosition.x * uRect.z, uRect.y + (1.0 - aPosition.y) * uRect.w);
+    gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes by signed distance so that every size stays smooth at its edge.
+const char* const uiFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vPixel;
+uniform vec4 uRect;
+uniform vec4 uColour;
+uniform int uShape;        // 0 rounded box, 1 ellipse, 2 heart, 3 triangle, 4 texture
+uniform float uRadius;     // corner radius in pixels
+uniform float uBorder;     // > 0: only a ring this many pixels wide
+uniform vec2 uTri[3];      // triangle corners, 0..1 of the rect
+uniform sampler2D uTexture;
+uniform vec4 uShadow;      // rgb, strength of a soft drop shadow under boxes
+out vec4 fragColour;
+float boxDist(vec2 p, vec2 hs, float r) {
+    vec2 q = abs(p) - hs + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float triDist(vec2 p, vec2 a, vec2 b, vec2 c) {
+    vec2 e0 = b - a, e1 = c - b, e2 = a - c;
+    vec2 v0 = p - a, v1 = p - b, v2 = p - c;
+    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+    float s = sign(e0.x * e2.y - e0.y * e2.x);
+    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                     vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -sqrt(d.x) * sign(d.y);
+}
+float dot2(vec2 v) { return dot(v, v); }
+float heartDist(vec2 p) {   // tip at the origin, lobes up to y 1.1
+    p.x = abs(p.x);
+    if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+    return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+uniform float uPad;         // the quad is this much larger than the shape on every side
+float shapeDist(vec2 px, vec2 size) {   // px: pixels from the shape's bottom-left corner
+    vec2 local = px / size;
+    if (uShape == 1) {
+        vec2 p = (local - 0.5) * 2.0;
+        // Scaled unit circle: good enough for the mildly oval discs of the interface.
+        return (length(p) - 1.0) * min(size.x, size.y) * 0.5;
+    } else if (uShape == 2) {
+        vec2 p = vec2((local.x - 0.5) * 1.25, local.y * 1.18 - 0.03);
+        return heartDist(p) * min(size.x, size.y) / 1.2;
+    } else if (uShape == 3) {
+        return triDist(px, uTri[0] * size, uTri[1] * size, uTri[2] * size);
+    }
+    vec2 hs = size * 0.5;
+    return boxDist(px - hs, hs, min(uRadius, min(hs.x, hs.y)));
+}
+void main() {
+    vec2 size = max(uRect.zw - vec2(2.0 * uPad), vec2(1.0));
+    vec2 px = vPixel - vec2(uPad);
+    if (uShape == 4) {
+        vec4 t = texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+        float a = uColour.a * t.a;
+        fragColour = vec4(uColour.rgb * a, a);
+        return;
+    }
+    float d = shapeDist(px, size);
+    if (uBorder > 0.0) d = abs(d + uBorder * 0.5) - uBorder * 0.5;
+    float cover = clamp(0.5 - d / 0.8, 0.0, 1.0);
+    float shadow = 0.0;
+    if (uShadow.a > 0.0) {
+        float ds = shapeDist(px + vec2(0.0, 3.0), size);
+        shadow = uShadow.a * clamp(0.5 - ds / 6.0, 0.0, 1.0);
+    }
+    // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA.
+    float a = uColour.a * cover;
+    fragColour = vec4(uColour.rgb * a, a) + vec4(uShadow.rgb * shadow, shadow) * (1.0 - a);
+}
+)";
+
+}  // namespace shaders
+}  // namespace pw

@@ -1,0 +1,46 @@
+#pragma once
+// The few shader programs of the game, and a small helper that builds them.
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace pw {
+
+// Vertex layout shared by every mesh: position, normal, colour (alpha 1 = takes the tint), uv.
+enum VertexAttribute { AttrPosition = 0, AttrNormal = 1, AttrColour = 2, AttrUv = 3 };
+
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // defines: lines put after the fragment source's #version line ("#define X\n").
+    bool build(const char* vertexSource, const char* fragmentSource, std::string& error,
+               const std::string& defines = {});
+    void use() const;
+    int location(const char* name) const;
+    void set(const char* name, int v) const;
+    void set(const char* name, float v) const;
+    void set(const char* name, const glm::vec2& v) const;
+    void set(const char* name, const glm::vec3& v) const;
+    void set(const char* name, const glm::vec4& v) const;
+    void set(const char* name, const glm::mat3& v) const;
+    void set(const char* name, const glm::mat4& v) const;
+    unsigned id() const { return id_; }
+
+private:
+    unsigned id_ = 0;
+};
+
+namespace shaders {
+extern const char* const litVertex;
+extern const char* const litFragment;
+extern const char* const skyVertex;
+extern const char* const skyFragment;
+extern const char* const uiVertex;
+extern const char* const uiFragment;
+}  // namespace shaders
+
+}  // namespace pw

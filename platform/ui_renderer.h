@@ -1,0 +1,99 @@
+#pragma once
+// Draws the user interface: every active canvas in order, its elements in tree order.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "platform/shaders.h"
+
+namespace pw {
+
+class TextShaper;
+
+// A canvas's reference rectangle fitted into the screen, aspect kept, centred.
+struct CanvasMapping {
+    float scale = 1.0f;
+    glm::vec2 offset{0.0f};  // screen pixels of the canvas origin, from the bottom left
+    glm::vec2 screen{0.0f};
+    glm::vec2 toScreen(glm::vec2 canvas) const;  // screen pixels, y down from the top
+    glm::vec2 toCanvas(glm::vec2 screenPoint) const;
+};
+CanvasMapping canvasMapping(glm::vec2 referenceSize, glm::vec2 screenSize);
+
+// Screen rectangle: x, y of the top-left corner, width, height; y down.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    ScreenRect intersect(const ScreenRect& o) const;
+    glm::vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+// One element as drawn: its object, where it is on the screen and what clips it.
+struct UiItem {
+    SceneObject* object = nullptr;
+    CanvasMapping mapping;
+    ScreenRect rect;
+    ScreenRect clip;
+    bool clipped = false;
+};
+// Every active element with a rectangle, canvases in order, each tree depth first.
+std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screenSize);
+
+// Button looks: lighter under the pointer, darker pressed, grey when not usable.
+glm::vec4 buttonTint(glm::vec4 colour, bool hovered, bool pressed, bool usable);
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool init(TextShaper* text, std::string& error);
+    // The pointer's state for button looks (either may be null).
+    void setPointer(const SceneObject* hovered, const SceneObject* pressed) {
+        hovered_ = hovered;
+        pressed_ = pressed;
+    }
+    void render(const Runtime& rt, glm::ivec2 drawable);
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    struct Shape {
+        int kind = 0;  // 0 box, 1 ellipse, 2 heart, 3 triangle, 4 texture
+        float radius = 0, border = 0;
+        glm::vec2 tri[3] = {};
+        float shadow = 0;
+    };
+    void quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s);
+    void box(const ScreenRect& r, const glm::vec4& c, float radius, float border = 0, float shadow = 0);
+    void disc(const ScreenRect& r, const glm::vec4& c, float border = 0);
+    void triangle(const ScreenRect& r, const glm::vec4& c, glm::vec2 a, glm::vec2 b, glm::vec2 d);
+    void image(const UiItem& item, const UiImage& img, const Runtime& rt);
+    void icon(const std::string& name, const ScreenRect& r, const glm::vec4& c);
+    void label(const UiItem& item, const UiLabel& l);
+    struct TextTexture {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        int lastUsed = 0;
+    };
+    const TextTexture* textTexture(const std::string& text, int pixelSize, int maxWidth);
+    void setClip(const UiItem& item);
+
+    TextShaper* text_ = nullptr;
+    ShaderProgram program_;
+    unsigned vao_ = 0, vbo_ = 0;
+    glm::ivec2 drawable_{0};
+    std::map<std::string, TextTexture> texts_;
+    int frame_ = 0;
+    int drawCalls_ = 0;
+    const SceneObject* hovered_ = nullptr;
+    const SceneObject* pressed_ = nullptr;
+    bool ready_ = false;
+};
+
+}  // namespace pw

@@ -1,0 +1,241 @@
+// The windowed game end to end: under a private Xvfb it plays a short script and writes a
+// screenshot of the real window; without any display it says so in one line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "content/play_scene.h"
+#include "engine/runtime.h"
+#include "platform/input_map.h"
+#include "platform/scene_renderer.h"
+#include "platform/screenshot.h"
+#include "platform/text.h"
+#include "platform/ui_renderer.h"
+#include "platform/window.h"
+
+// System libraries keep a few bytes for the life of the process (dbus from SDL's video
+// start, fontconfig, X11). Strong, so that it replaces the weak list of another test file.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\n";
+}
+
+namespace {
+
+const std::string kBinary = PW_BINARY_DIR "/pondwords";
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts a program with extra environment settings; stderr goes to errFile.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+            const std::vector<std::string>& unset, const std::string& errFile) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const auto& name : unset) unsetenv(name.c_str());
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// The exit code, or -1 when it had to be stopped after the timeout.
+int waitFor(pid_t pid, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The game under a sanitiser still stops at any error; only the leak check is left out, since
+// the GL driver it unloads at exit keeps allocations no suppression can name.
+std::string childAsanOptions() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string(given ? given : "") + (given && *given ? ":" : "") + "detect_leaks=0";
+}
+
+class WindowRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!exists("/usr/bin/Xvfb")) {
+            why = "no /usr/bin/Xvfb (install xvfb)";
+            return;
+        }
+        for (int n = 91; n < 160 && display.empty(); ++n) {
+            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (exists(sock) || exists(lock)) continue;
+            xvfb = spawn({"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                         {}, {}, "");
+            // Ready once its socket is there; gone if it lost the race for the number.
+            for (int i = 0; i < 150; ++i) {
+                if (exists(sock)) {
+                    display = ":" + std::to_string(n);
+                    break;
+                }
+                int status = 0;
+                if (waitpid(xvfb, &status, WNOHANG) == xvfb) {
+                    xvfb = 0;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (display.empty() && xvfb > 0) {
+                kill(xvfb, SIGTERM);
+                waitpid(xvfb, nullptr, 0);
+                xvfb = 0;
+            }
+        }
+        if (display.empty()) why = "Xvfb could not start on any free display";
+    }
+    static void TearDownTestSuite() {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        xvfb = 0;
+    }
+    static inline pid_t xvfb = 0;
+    static inline std::string display;
+    static inline std::string why;
+};
+
+TEST_F(WindowRun, ScriptedRunWritesAScreenshotOfTheWindow) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    ASSERT_TRUE(exists(kBinary)) << kBinary;
+    const std::string dir = ::testing::TempDir() + "pw_window_run_" + std::to_string(getpid());
+    ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+    const std::string script = dir + "/script.txt", shot = dir + "/out.png", err = dir + "/stderr.txt";
+    std::ofstream(script) << "0.5 click level 1\n1.0 click start\n3.0 quit\n";
+    std::remove(shot.c_str());
+
+    const pid_t game = spawn({kBinary, "--script", script, "--screenshot", shot, "--at", "2", "--data-dir", dir,
+                              "--reset-progress", "--mute"},
+                             {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", childAsanOptions()}},
+                             {"WAYLAND_DISPLAY"}, err);
+    ASSERT_EQ(waitFor(game, 120.0), 0) << readFile(err);
+    ASSERT_TRUE(exists(shot)) << readFile(err);
+
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 1280);
+    EXPECT_EQ(s->h, 720);
+    // A drawn pond, not a cleared window: many colours, sky above and grass below.
+    std::set<uint32_t> colours;
+    const auto* px = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; y += 4)
+        for (int x = 0; x < s->w; x += 4) {
+            const uint8_t* p = px + y * s->pitch + x * 4;
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    SDL_FreeSurface(s);
+    EXPECT_GT(colours.size(), 200u);
+    system(("rm -rf " + dir).c_str());
+}
+
+TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // Kept open to the end of the run: closing unloads the GL driver with its allocations.
+    static pw::Window* kept = new pw::Window;
+    pw::Window& window = *kept;
+    std::string error;
+    ASSERT_TRUE(window.open({}, error)) << error;
+    EXPECT_EQ(window.drawableSize(), glm::ivec2(1280, 720));
+    pw::TextShaper text;
+    text.open(error);
+    pw::SceneRenderer scene;
+    pw::UiRenderer ui;
+    ASSERT_TRUE(scene.init(&text, error)) << error;
+    ASSERT_TRUE(ui.init(&text, error)) << error;
+    pw::Runtime rt;
+    pw::loadPlayScene(rt);
+    pw::InputMapper input;
+    auto frame = [&](glm::ivec2 size) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) input.handle(e, rt, glm::vec2(window.windowSize()), glm::vec2(size));
+        input.beforeFrame(rt);
+        rt.frame(1.0 / 60.0);
+        scene.render(rt, size);
+        ui.render(rt, size);
+        window.swap();
+    };
+    frame(window.drawableSize());
+    EXPECT_GT(scene.drawCalls(), 20);  // the pond, its plants, the girl
+    EXPECT_GT(ui.drawCalls(), 5);      // hearts, buttons, labels
+    // Sizes a minimised or squashed window reports.
+    for (glm::ivec2 size : {glm::ivec2(0, 0), glm::ivec2(1, 1), glm::ivec2(1, 600), glm::ivec2(900, 2)}) frame(size);
+    SDL_SetWindowSize(window.handle(), 1, 1);
+    frame(window.drawableSize());
+    SDL_SetWindowSize(window.handle(), 640, 480);
+    window.toggleFullscreen();
+    frame(window.drawableSize());
+    window.toggleFullscreen();
+    SDL_SetWindowSize(window.handle(), 640, 480);
+    frame(window.drawableSize());
+    const glm::ivec2 now = window.drawableSize();
+    scene.render(rt, now);
+    ui.render(rt, now);
+    const std::string shot = ::testing::TempDir() + "pw_small_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(pw::saveScreenshot(shot, now.x, now.y, error)) << error;
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, now.x);
+    EXPECT_EQ(s->h, now.y);
+    SDL_FreeSurface(s);
+    std::remove(shot.c_str());
+    rt.shutdown();
+}
+
+TEST(WindowNoDisplay, SaysSoInOneLineAndExitsOne) {
+    if (!exists(kBinary)) GTEST_SKIP() << "no " << kBinary;
+    const std::string err = ::testing::TempDir() + "pw_nodisplay_" + std::to_string(getpid()) + ".txt";
+    const pid_t game = spawn({kBinary, "--seconds", "1", "--data-dir", ::testing::TempDir()}, {},
+                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, err);
+    EXPECT_EQ(waitFor(game, 60.0), 1);
+    const std::string text = readFile(err);
+    EXPECT_EQ(text.rfind("pondwords: no display available (", 0), 0u) << text;
+    EXPECT_NE(text.find("); try --headless\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    std::remove(err.c_str());
+}
+
+}  // namespace
