@@ -1,6 +1,8 @@
 #include "autopilot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -234,9 +236,12 @@ std::vector<glm::vec2> Autopilot::plan(glm::vec2 from, glm::vec2 to, const std::
                 int nx = cx + dx, ny = cy + dy;
                 if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
                 int j = ny * W + nx;
-                if (block[size_t(j)]) continue;
-                if (dx && dy && (block[size_t(cy * W + nx)] || block[size_t(ny * W + cx)])) continue;
-                float c = cost[size_t(i)] + (dx && dy ? 1.4142f : 1.0f);
+                // Blocked cells are dear, not forbidden: a girl already among them (pushed
+                // against the stones, or beside a new pickup) still finds the way out.
+                float step = dx && dy ? 1.4142f : 1.0f;
+                if (block[size_t(j)]) step += 60.0f;
+                if (dx && dy && (block[size_t(cy * W + nx)] || block[size_t(ny * W + cx)])) step += 60.0f;
+                float c = cost[size_t(i)] + step;
                 if (c < cost[size_t(j)]) {
                     cost[size_t(j)] = c;
                     from_[size_t(j)] = i;
@@ -286,20 +291,67 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     glm::vec2 pos = flat(girl->position());
     auto discs = pickupDiscs(g, target);
 
-    // Stuck against something the plan did not know: a short sideways step, then replan.
+    // Stuck against something the plan did not know: a short step in a clear direction,
+    // then replan. Time spent standing still on purpose does not count.
+    const int64_t frame = rt_.time().frameCount;
+    if (frame != lastWalkFrame_ + 1) lastProgress_ = now;
+    lastWalkFrame_ = frame;
     if (glm::distance(pos, lastPos_) > 0.05f) {
         lastPos_ = pos;
         lastProgress_ = now;
     } else if (now - lastProgress_ > 1.0 && unstickUntil_ < now) {
-        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
-        float a = angle(rng_);
-        unstickDir_ = {std::cos(a), std::sin(a)};
-        unstickUntil_ = now + 0.4;
+        std::uniform_int_distribution<int> first(0, 7);
+        int k0 = first(rng_);
+        unstickDir_ = glm::vec2(0.0f);
+        for (int k = 0; k < 8; ++k) {
+            float a = float(k0 + k) * 0.7853982f;
+            glm::vec2 d(std::cos(a), std::sin(a));
+            if (clearLine(pos, pos + d * 0.8f, discs)) {
+                unstickDir_ = d;
+                break;
+            }
+        }
+        unstickUntil_ = now + 0.2;
         lastProgress_ = now;
         path_.clear();
     }
+    // Setting out for a new goal too close to a pickup she must not touch (one may be laid
+    // beside her): step straight away from it first, or the plan would lead through it.
+    if (target != pathTarget_ || glm::distance(pathGoal_, goal) > 0.3f) {
+        escaping_ = true;
+        escapeUntil_ = now + 0.5;  // short: the way out may be walled (the pond's stones)
+    }
+    if (now > escapeUntil_) escaping_ = false;
+    glm::vec2 away(0.0f);
+    if (escaping_) {
+        for (auto& d : discs) {
+            glm::vec2 off = pos - d.c;
+            float len = glm::length(off);
+            if (len < d.r) away += (len > 1e-4f ? off / len : glm::vec2(1.0f, 0.0f)) * (d.r - len);
+        }
+        if (glm::length(away) <= 1e-4f) escaping_ = false;
+    }
+    // A pickup laid under her stays untouchable until she has stepped clear of it.
+    bool stepOff = false;
+    if (target && glm::distance(pos, goal) < 1.2f) {
+        bool armed = false;
+        for (auto* sh : target->getParts<Shape>())
+            if (sh->isTrigger && sh->enabled) armed = true;
+        stepOff = !armed;
+    }
     glm::vec2 dir;
-    if (unstickUntil_ >= now) {
+    if (stepOff) {
+        glm::vec2 off = pos - goal;
+        if (glm::length(off) < 1e-3f) off = glm::vec2(1.0f, 0.0f);
+        off = glm::normalize(off);
+        dir = off + glm::vec2(-off.y, off.x) * 0.5f;  // sideways too, in case a wall is behind
+        path_.clear();
+    } else if (escaping_) {
+        dir = away;
+        path_.clear();
+        pathTarget_ = target;
+        pathGoal_ = goal;
+    } else if (unstickUntil_ >= now) {
         dir = unstickDir_;
     } else {
         bool replan = path_.empty() || pathTarget_ != target || glm::distance(pathGoal_, goal) > 0.3f;
@@ -325,6 +377,8 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         }
         dir = to - pos;
     }
+    if (std::getenv("PW_PILOT_DEBUG") && rt_.time().frameCount % 60 == 0)
+        std::fprintf(stderr, "pilot pos=(%.2f,%.2f) goal=(%.2f,%.2f) esc=%d unstick=%d path=%zu front=(%.2f,%.2f) dir=(%.2f,%.2f)\n", pos.x, pos.y, goal.x, goal.y, int(escaping_), int(unstickUntil_ >= now), path_.size(), path_.empty() ? 0.f : path_.front().x, path_.empty() ? 0.f : path_.front().y, dir.x, dir.y);
     float len = glm::length(dir);
     if (len < 1e-4f) {
         setStick(g, {0, 0});

@@ -78,8 +78,11 @@ private:
     double planTime_ = -100.0;
     glm::vec2 lastPos_{0.0f};
     double lastProgress_ = 0.0;
+    int64_t lastWalkFrame_ = -10;
     double unstickUntil_ = -1.0;
     glm::vec2 unstickDir_{0.0f};
+    bool escaping_ = false;
+    double escapeUntil_ = -1.0;
     bool haveSafe_ = false;
     glm::vec2 safe_{0.0f};
     std::mt19937 rng_{12345};

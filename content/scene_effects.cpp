@@ -1,6 +1,7 @@
 #include "content/scene_effects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/animation.h"
 #include "engine/physics.h"
@@ -67,7 +68,15 @@ void ArmWhenClear::tryArming() {
     if (g && GlobalsProbe::linesHolder(*g).empty()) return;
     Shape* girl = (g && g->theGirl) ? g->theGirl->getPart<Shape>() : nullptr;
     box->enabled = true;  // overlaps() tests enabled shapes only; no step runs in between
-    const bool onHer = girl && runtime().physics().overlaps(*box, *girl);
+    bool onHer = girl && runtime().physics().overlaps(*box, *girl);
+    // Barely clear is not clear: the letter keeps turning to face her, and a corner that
+    // swings into her as she sets off would count as a touch.
+    if (!onHer && girl) {
+        glm::vec3 sc = object().lossyScale();
+        float reach = 0.5f * std::hypot(box->size.x * sc.x, box->size.z * sc.z) + girl->radius + 0.3f;
+        glm::vec3 a = object().position(), b = g->theGirl->position();
+        onHer = std::hypot(a.x - b.x, a.z - b.z) < reach;
+    }
     box->enabled = !onHer;
     waiting_ = onHer;
 }

@@ -82,6 +82,8 @@ void buildGirl(Build& b) {
     gc.voisesGO = &voicesObject;
     gc.joystick = b.joystick;
     gc.rndWord = &voice;
+    // The pond is wide: at one unit a second a word took minutes to spell.
+    gc.walkDirection = -4.0f;
 
     b.girl = &girl;
     b.game.theGirl = &girl;
