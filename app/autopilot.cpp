@@ -1,8 +1,6 @@
 #include "autopilot.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -377,8 +375,6 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         }
         dir = to - pos;
     }
-    if (std::getenv("PW_PILOT_DEBUG") && rt_.time().frameCount % 60 == 0)
-        std::fprintf(stderr, "pilot pos=(%.2f,%.2f) goal=(%.2f,%.2f) esc=%d unstick=%d path=%zu front=(%.2f,%.2f) dir=(%.2f,%.2f)\n", pos.x, pos.y, goal.x, goal.y, int(escaping_), int(unstickUntil_ >= now), path_.size(), path_.empty() ? 0.f : path_.front().x, path_.empty() ? 0.f : path_.front().y, dir.x, dir.y);
     float len = glm::length(dir);
     if (len < 1e-4f) {
         setStick(g, {0, 0});
