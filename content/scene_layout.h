@@ -12,10 +12,10 @@ inline constexpr float kPondRadius = 7.0f;
 inline constexpr float kEdgeRingRadius = 7.6f;
 inline constexpr float kEdgeStoneRadius = 0.8f;
 // The fence of bushes that keeps her on the meadow.
-inline constexpr float kFenceRadius = 25.0f;
+inline constexpr float kFenceRadius = 30.0f;
 // Between 0.85 and 0.95 a pickup bobs for as long as it lives.
 inline constexpr float kLetterHeight = 0.9f;
-inline constexpr glm::vec3 kGirlStart{0.0f, 0.0f, 20.0f};
+inline constexpr glm::vec3 kGirlStart{0.0f, 0.0f, 19.5f};
 
 struct Obstacle {
     glm::vec3 position;

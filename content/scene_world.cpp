@@ -119,10 +119,11 @@ void buildWorld(Build& b) {
         o.setRotation(yawDegrees(-deg));  // local x along the fence
         auto& s = o.addPart<Shape>();
         s.kind = ShapeKind::Box;
-        s.size = {4.4f, 2.0f, 1.2f};
+        s.size = {5.2f, 2.0f, 1.2f};  // no gap the girl fits through
         s.center = {0.0f, 1.0f, 0.0f};
         auto& look = rt.create("bush look", &o);
-        look.localScale = {3.7f, 1.4f, 1.4f};  // bushes are 1.2 wide at scale 1
+        // Low and wide: the follow camera stands outside the fence when she is near it.
+        look.localScale = {4.4f, 0.9f, 1.4f};  // bushes are 1.2 wide at scale 1
         auto& r = look.addPart<Renderer>();
         r.mesh = "bush";
         r.colour = kLeaf;
