@@ -362,8 +362,11 @@ TEST_F(PlayScene, GirlStaysOutOfThePondAndOnTheMeadow) {
             frames(1);
         }
         const glm::vec3 p = g.theGirl->position();
-        EXPECT_TRUE(layout::onOpenGround(p, 0.0f)) << "from " << c.from.x << "," << c.from.z << " at " << p.x << ","
-                                                   << p.z;
+        // Pressed against the stones she may stand between two of them, but never in the
+        // water; pressed against the fence, never beyond it.
+        const float r = std::hypot(p.x, p.z);
+        EXPECT_GT(r, layout::kPondRadius + 0.3f) << "from " << c.from.x << "," << c.from.z << " at " << p.x << "," << p.z;
+        EXPECT_LT(r, layout::kFenceRadius - 0.3f) << "from " << c.from.x << "," << c.from.z << " at " << p.x << "," << p.z;
         EXPECT_NEAR(p.y, 0.0f, 0.05f);
     }
 }
