@@ -3,6 +3,8 @@
 #include "content/scene_effects.h"
 #include "content/scene_names.h"
 #include "engine/audio.h"
+#include "engine/physics.h"
+#include "engine/visibility.h"
 #include "game/dictionary.h"
 #include "game/globals.h"
 #include "ui/aux_controls.h"
@@ -205,6 +207,23 @@ void buildUi(Build& b) {
     auto& downBtn = button(rt, names::kDownButton, c, {1.0f, 0.5f}, {-70.0f, 90.0f}, {90.0f, 90.0f}, "icon-down");
     auto& jumpBtn = button(rt, names::kJumpButton, c, {1.0f, 0.0f}, {-320.0f, 130.0f}, {120.0f, 120.0f}, "icon-jump");
     jumpBtn.object().addPart<JoyButton>();
+
+    // The test ball: it follows the first joystick shown when it starts, so it gets a small
+    // stick of its own (the girl's is hidden until a word is chosen), and rises while the
+    // press button is held.
+    SceneObject& ballStick = element(rt, "ballStick", c, {1.0f, 0.0f}, {-520.0f, 130.0f}, {170.0f, 170.0f});
+    image(ballStick, "joystick-base", {1.0f, 0.85f, 0.6f, 0.6f});
+    ballStick.addPart<UiJoystick>();
+    SceneObject& ballKnob = element(rt, "ballStick-knob", &ballStick, {0.5f, 0.5f}, {0.0f, 0.0f}, {70.0f, 70.0f});
+    image(ballKnob, "joystick-knob");
+    SceneObject& ball = rt.create("testBall");
+    ball.setPosition({7.0f, 0.0f, 22.0f});
+    ball.localScale = glm::vec3(0.6f);
+    auto& ballLook = ball.addPart<Renderer>();
+    ballLook.mesh = "sphere";
+    ballLook.colour = {1.0f, 0.55f, 0.15f, 1.0f};
+    ball.addPart<RigidBody>();
+    ball.addPart<MyObject>();
 
     SceneObject& controls = rt.create(names::kControls, c);
     auto& uc = controls.addPart<UIController>();

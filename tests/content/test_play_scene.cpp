@@ -502,4 +502,27 @@ TEST_F(PlayScene, PickupsWaitForTheBlanks) {
 }
 
 }  // namespace
+// The test ball follows its own small stick, not the girl's, and rises while the press
+// button is held.
+TEST_F(PlayScene, TestBallFollowsItsOwnStickAndRisesOnThePressButton) {
+    frames(2);
+    SceneObject* ball = rt.findByName("testBall");
+    SceneObject* ballStick = rt.findByName("ballStick");
+    SceneObject* jump = rt.findByName(names::kJumpButton);
+    ASSERT_TRUE(ball && ballStick && jump);
+    const glm::vec3 start = ball->position();
+    game().joyStick->getPart<UiJoystick>()->set(0.0f, 1.0f);  // the girl's stick moves no ball
+    ballStick->getPart<UiJoystick>()->set(1.0f, 0.0f);
+    seconds(0.5);
+    EXPECT_NEAR(ball->position().x - start.x, 5.0f, 0.5f);
+    EXPECT_NEAR(ball->position().z, start.z, 0.01f);
+    rt.ui().queuePointerDown(jump);
+    seconds(0.5);
+    EXPECT_GT(ball->position().y, 3.5f);
+    rt.ui().queuePointerUp(jump);
+    ballStick->getPart<UiJoystick>()->set(0.0f, 0.0f);
+    seconds(3.0);
+    EXPECT_NEAR(ball->position().y, 0.0f, 0.05f);
+}
+
 }  // namespace pw
