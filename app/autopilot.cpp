@@ -192,20 +192,17 @@ std::vector<glm::vec2> Autopilot::plan(glm::vec2 from, glm::vec2 to, const std::
         return y * W + x;
     };
     const int start = cellOf(from), goal = cellOf(to);
-    std::vector<uint8_t> block(size_t(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            size_t i = size_t(y) * W + x;
-            block[i] = grid_.blocked[i];
-            if (!block[i]) {
-                glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
-                for (auto& d : discs)
-                    if (glm::distance(p, d.c) < d.r) {
-                        block[i] = 1;
-                        break;
-                    }
-            }
-        }
+    std::vector<uint8_t> block(grid_.blocked);
+    for (auto& d : discs) {  // each disc marks only the cells under it
+        int x0 = std::max(0, int(std::floor((d.c.x - d.r - grid_.origin.x) / grid_.cell)));
+        int x1 = std::min(W - 1, int(std::ceil((d.c.x + d.r - grid_.origin.x) / grid_.cell)));
+        int y0 = std::max(0, int(std::floor((d.c.y - d.r - grid_.origin.y) / grid_.cell)));
+        int y1 = std::min(H - 1, int(std::ceil((d.c.y + d.r - grid_.origin.y) / grid_.cell)));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (glm::distance(grid_.origin + glm::vec2(x, y) * grid_.cell, d.c) < d.r)
+                    block[size_t(y) * W + x] = 1;
+    }
     block[size_t(start)] = 0;
     block[size_t(goal)] = 0;
     std::vector<float> cost(block.size(), std::numeric_limits<float>::infinity());

@@ -37,8 +37,11 @@ void Behaviour::callLater(const std::string& name, double seconds) { runtime().c
 
 bool Behaviour::live() const { return alive() && enabled && object().alive() && object().activeInHierarchy(); }
 
-void Behaviour::attached() { runtime().behaviourAttached(this); }
+void Behaviour::attached() {
+    ++object().behaviourCount_;
+    runtime().behaviourAttached(this);
+}
 
-void Behaviour::detached() {}
+void Behaviour::detached() { --object().behaviourCount_; }
 
 }  // namespace pw

@@ -262,11 +262,72 @@ struct PhysicsWorld::Impl {
     }
 
     // Every live shape, switched on or not: the solids keep the switched-off ones too.
+    // What a shape's geometry was made from: the shape's own values and the local
+    // transforms up its parent chain. Most shapes never move, and comparing these is far
+    // cheaper than making the world transform again at every step.
+    struct GeoKey {
+        static constexpr int kDepth = 4;
+        const Shape* shape = nullptr;
+        const SceneObject* objects[kDepth] = {};
+        glm::vec3 positions[kDepth];
+        glm::quat rotations[kDepth];
+        glm::vec3 scales[kDepth];
+        int depth = 0;
+        glm::vec3 center{0.0f}, size{0.0f};
+        float radius = 0.0f, height = 0.0f;
+        ShapeKind kind = ShapeKind::Box;
+        bool trigger = false;
+        bool valid = false;
+
+        // False when the chain is too deep to keep.
+        bool take(const Shape& s) {
+            shape = &s;
+            depth = 0;
+            for (const SceneObject* o = &s.object(); o; o = o->parent()) {
+                if (depth == kDepth) return valid = false;
+                objects[depth] = o;
+                positions[depth] = o->localPosition;
+                rotations[depth] = o->localRotation;
+                scales[depth] = o->localScale;
+                ++depth;
+            }
+            center = s.center;
+            size = s.size;
+            radius = s.radius;
+            height = s.height;
+            kind = s.kind;
+            trigger = s.isTrigger;
+            return valid = true;
+        }
+        bool same(const Shape& s) const {
+            if (!valid || shape != &s || center != s.center || size != s.size || radius != s.radius ||
+                height != s.height || kind != s.kind || trigger != s.isTrigger)
+                return false;
+            int d = 0;
+            for (const SceneObject* o = &s.object(); o; o = o->parent(), ++d) {
+                if (d == depth || objects[d] != o || positions[d] != o->localPosition ||
+                    rotations[d] != o->localRotation || scales[d] != o->localScale)
+                    return false;
+            }
+            return d == depth;
+        }
+    };
+    std::vector<std::pair<GeoKey, Geo>> geoCache;  // by position in shapes
+
     void buildGeos() {
         geos.clear();
-        for (Shape* s : shapes) {
+        geoCache.resize(shapes.size());
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Shape* s = shapes[i];
             if (!s->alive() || !s->object().alive()) continue;
-            Geo g = makeGeo(*s);
+            auto& [key, cached] = geoCache[i];
+            Geo g;
+            if (key.same(*s)) {
+                g = cached;
+            } else {
+                g = makeGeo(*s);
+                if (key.take(*s)) cached = g;
+            }
             g.active = PhysicsWorld::isActive(*s);
             g.owner = ownerOf(&s->object());
             geos.push_back(g);

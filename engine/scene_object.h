@@ -105,9 +105,13 @@ public:
     const std::vector<std::unique_ptr<Part>>& parts() const { return parts_; }
 
     bool destroyed() const { return !alive(); }
+    // Behaviours attached and not yet gone: a cheap test for "does anybody listen here".
+    int behaviourCount() const { return behaviourCount_; }
 
 private:
     friend class Runtime;
+    friend class Behaviour;
+    int behaviourCount_ = 0;
     void attachPart(std::unique_ptr<Part> p);
     void activeChanged(bool wasActive);
 

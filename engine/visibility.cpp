@@ -50,7 +50,11 @@ glm::mat4 Camera::view() const {
     const SceneObject& o = object();
     const glm::vec3 eye = o.position();
     const glm::quat q = glm::normalize(o.rotation());
-    return glm::lookAt(eye, eye + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
+    // The world is left-handed (looking along +z with +y up, +x is to the right): lookAt is
+    // right-handed, so its x is turned round. This mirrors the picture, so front faces wind
+    // clockwise on screen.
+    return glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+           glm::lookAt(eye, eye + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
 }
 
 glm::mat4 Camera::projection() const {
@@ -92,7 +96,7 @@ void VisibilitySystem::update() {
         Renderer* r = renderers_[i];
         // Only behaviours hear of visibility: a renderer on an object without one has
         // nobody to tell, and testing it every frame costs a world transform each.
-        if (!r->object().getPart<Behaviour>() && !r->visible_) continue;
+        if (r->object().behaviourCount() == 0 && !r->visible_) continue;
         bool seen = false;
         if (!frusta.empty() && partLive(*r)) {
             glm::vec3 centre;
