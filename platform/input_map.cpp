@@ -13,6 +13,10 @@
 namespace pw {
 
 std::string keyName(int k) {
+    // The digit row and the keypad's digits both give "0".."9".
+    if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, char('0' + (k - SDLK_0)));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return std::string(1, char('1' + (k - SDLK_KP_1)));
+    if (k == SDLK_KP_0) return "0";
     switch (k) {
         case SDLK_ESCAPE: return "escape";
         case SDLK_SPACE: return "space";

@@ -353,6 +353,9 @@ MeshData buildModel(const std::string& name) {
     if (name == "letter") {
         MeshData m;
         m.append(makeQuad(), at(glm::vec3(0.0f), glm::vec3(2.5f, 2.5f, 1.0f)));
+        // Seen from +z in a left-handed world, +x is on the left: the glyph runs along -x so
+        // that it reads from the front (the card shader turns it round on the back).
+        for (auto& v : m.vertices) v.uv.x = 1.0f - v.uv.x;
         return m;
     }
     if (name == "sparkle") return makeSphere(6, 4);

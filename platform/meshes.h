@@ -5,8 +5,10 @@
 //   disc of radius 1 just above y 0 (scale it to the pond); "tree" about 4 high, "rock" 0.8
 //   wide, "reed" 1.3 high, "bush" 1.2 wide, "lilypad" 0.8 wide, "kitty" 0.6 long, "frog" 0.35
 //   long, "bird" 0.3 long, "butterfly" 0.2 wide, "girl" 1.5 high; these stand on y 0 and face
-//   +z. "letter" a 2.5 x 2.5 card centred on the object (1 m at the (0.4, 0.4, 1) scale the
-//   level start gives the copies); "sparkle" a burst about 1 across.
+//   +z (the renderer draws the four animals as posed figures, platform/creature_poses.h).
+//   "letter" a 2.5 x 2.5 card centred on the object (1 m at the (0.4, 0.4, 1) scale the level
+//   start gives the copies), its glyph reading from +z; "sparkle" a burst about 1 across.
+// The world is left-handed: looking along +z with +y up, +x is to the right.
 #include <cstdint>
 #include <string>
 #include <vector>

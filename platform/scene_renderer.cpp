@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/animation.h"
@@ -45,6 +46,9 @@ float hash1(float x) {
 }
 
 bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+// Not among the shared loader's functions; only this renderer turns the winding round.
+PFNGLFRONTFACEPROC frontFace = nullptr;
 }  // namespace
 
 Camera* pickCamera(const Runtime& rt) {
@@ -58,6 +62,15 @@ Camera* pickCamera(const Runtime& rt) {
     }
     return best;
 }
+
+const AnimationController* animationFor(const SceneObject& o) {
+    for (const SceneObject* a = &o; a; a = a->parent())
+        for (const auto& part : a->parts())
+            if (const auto* c = dynamic_cast<const AnimationController*>(part.get()); c && c->graph) return c;
+    return nullptr;
+}
+
+glm::vec4 tintOf(const Renderer& r) { return r.sharedMaterial ? r.sharedMaterial->colour : r.colour; }
 
 int waterFrameFor(const std::string& material, double seconds) {
     const std::string prefix = "water";
@@ -153,6 +166,8 @@ SceneRenderer::~SceneRenderer() {
     };
     for (auto& [name, m] : meshes_) freeMesh(m);
     for (auto& m : girl_) freeMesh(m);
+    for (auto& figure : figures_)
+        for (auto& m : figure) freeMesh(m);
     freeMesh(quad_);
     freeMesh(skyTriangle_);
     if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
@@ -162,6 +177,11 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::init(TextShaper* text, std::string& error) {
     text_ = text;
+    frontFace = reinterpret_cast<PFNGLFRONTFACEPROC>(SDL_GL_GetProcAddress("glFrontFace"));
+    if (!frontFace) {
+        error = "the OpenGL driver lacks glFrontFace";
+        return false;
+    }
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
     if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD_VARIANT\n")) return false;
     if (!sky_.build(shaders::skyVertex, shaders::skyFragment, error)) return false;
@@ -169,6 +189,8 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         girl_.push_back(upload(part.mesh));
         girlJoints_.push_back(part.joint);
     }
+    for (int c = 0; c < int(Creature::Count); ++c)
+        for (const auto& part : buildFigure(Creature(c))) figures_[size_t(c)].push_back(upload(part.mesh));
     quad_ = upload(makeQuad());
     MeshData tri;
     tri.vertices = {{{-1, -1, 0}}, {{3, -1, 0}}, {{-1, 3, 0}}};
@@ -237,7 +259,8 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
 }
 
 glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
-    return isPlainWhite(r.colour) ? glm::vec4(m.defaultColour, r.colour.a) : r.colour;
+    const glm::vec4 c = tintOf(r);
+    return isPlainWhite(c) ? glm::vec4(m.defaultColour, c.a) : c;
 }
 
 unsigned SceneRenderer::letterTexture(const std::string& text) {
@@ -303,14 +326,19 @@ void SceneRenderer::drawSparkle(const Renderer& r, const glm::mat4& world, const
     auto it = sparkles_.find(&r);
     if (it == sparkles_.end() || it->second.life.expired() || !it->second.life.lock()->alive)
         it = sparkles_.insert_or_assign(&r, SparkleSeen{r.life(), now}).first;
+    const glm::vec3 tint = isPlainWhite(colour) ? glm::vec3(1.0f, 0.86f, 0.35f) : glm::vec3(colour);
+    drawSparkleBurst(world, tint, colour.a, now - it->second.since, view);
+}
+
+void SceneRenderer::drawSparkleBurst(const glm::mat4& world, const glm::vec3& tint, float alpha, double age,
+                                     const glm::mat4& view) {
     SparkleLook look;
-    if (!sparkleLook(now - it->second.since, look)) return;
+    if (!sparkleLook(age, look)) return;
     const glm::vec3 centre(world[3]);
     const float scale = std::max(glm::length(glm::vec3(world[0])), 0.01f);
-    // Billboards: the camera's own axes taken from the view matrix.
+    // Billboards: the camera's own axes taken from the view matrix, turned to face it.
     const glm::vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
-    const glm::vec3 facing = glm::cross(right, up);
-    const glm::vec3 tint = isPlainWhite(colour) ? glm::vec3(1.0f, 0.86f, 0.35f) : glm::vec3(colour);
+    const glm::vec3 towardsCamera(view[0][2], view[1][2], view[2][2]);
     constexpr int count = 14;
     for (int i = 0; i < count; ++i) {
         const float a = hash1(float(i) + 1.0f) * 6.2831f, b = hash1(float(i) + 17.0f) * 2.0f - 1.0f;
@@ -320,10 +348,64 @@ void SceneRenderer::drawSparkle(const Renderer& r, const glm::mat4& world, const
         glm::mat4 m(1.0f);
         m[0] = glm::vec4(right * s, 0);
         m[1] = glm::vec4(up * s, 0);
-        m[2] = glm::vec4(facing * s, 0);
+        m[2] = glm::vec4(towardsCamera * s, 0);
         m[3] = glm::vec4(pos, 1);
         const glm::vec3 c = glm::mix(tint, glm::vec3(1.0f), float(i % 3) * 0.3f);
-        draw(quad_, m, glm::vec4(c, look.alpha * colour.a));
+        draw(quad_, m, glm::vec4(c, look.alpha * alpha));
+    }
+}
+
+void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& world) {
+    static const std::string atRest;
+    const AnimationController* anim = animationFor(r.object());
+    const FigurePose pose = figurePose(c, anim ? anim->currentState() : atRest, anim ? anim->normalizedTime() : 0.0f);
+    const auto& parts = figures_[size_t(c)];
+    if (parts.empty()) return;
+    const glm::vec4 tint = colourFor(r, parts[0]);
+    for (int i = 0; i < pose.count && size_t(i) < parts.size(); ++i)
+        if (pose.shown(i)) draw(parts[size_t(i)], world * pose.parts[size_t(i)], tint);
+}
+
+void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) {
+    const glm::mat4 world = fx.object().worldMatrix();
+    float age = fx.age();
+    const float duration = fx.duration > 0.0f ? fx.duration : 1.0f;
+    if (fx.loop) age = std::fmod(std::max(age, 0.0f), duration);
+    if (fx.look == "splash") {
+        // Drops stay round and upright whatever the effect's object is turned to.
+        const float scale = std::max(glm::length(glm::vec3(world[0])), 0.01f);
+        const glm::vec3 centre(world[3]);
+        const GpuMesh& drop = mesh("sparkle");
+        lit_.set("uEmissive", 0.35f);
+        for (int i = 0; i < kSplashDrops; ++i) {
+            SplashDrop d;
+            if (!splashDrop(i, age, duration, d)) return;
+            draw(drop, glm::scale(glm::translate(glm::mat4(1.0f), centre + d.offset * scale), glm::vec3(d.size * scale)),
+                 glm::vec4(0.78f, 0.9f, 1.0f, 0.85f));
+        }
+    } else if (fx.look == "guts") {
+        GutsLook g;
+        if (!gutsLook(age, duration, g)) return;
+        const GpuMesh& blob = mesh("sphere");
+        lit_.set("uEmissive", 0.1f);
+        // A flat splat on the ground and a few drops round it, turned with the effect.
+        const glm::mat4 base = glm::scale(world, glm::vec3(1.6f * std::max(g.spread, 0.05f)));
+        const glm::vec4 green(0.42f, 0.72f, 0.18f, g.alpha), dark(0.3f, 0.5f, 0.12f, g.alpha);
+        draw(blob, glm::scale(glm::translate(base, glm::vec3(0, 0.01f, 0)), glm::vec3(0.36f, 0.025f, 0.3f)), green);
+        for (int i = 0; i < 6; ++i) {
+            const float a = float(i) * 1.047f + 0.4f, rr = 0.22f + 0.08f * hash1(float(i) + 3.0f);
+            const float size = 0.06f + 0.05f * hash1(float(i) + 9.0f);
+            draw(blob,
+                 glm::scale(glm::translate(base, glm::vec3(std::cos(a) * rr, 0.012f, std::sin(a) * rr)),
+                            glm::vec3(size, 0.02f, size)),
+                 i % 2 ? green : dark);
+        }
+    } else {
+        lit_.set("uEmissive", 1.0f);
+        lit_.set("uTextureMode", 1);
+        gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
+        drawSparkleBurst(world, glm::vec3(1.0f, 0.86f, 0.35f), 1.0f, double(age / duration), view);
+        lit_.set("uTextureMode", 0);
     }
 }
 
@@ -350,6 +432,8 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     gl::DepthFunc(GL_LEQUAL);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
+    // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
+    frontFace(GL_CW);
     for (ShaderProgram* p : {&card_, &lit_}) {
         p->use();
         p->set("uViewProj", viewProj);
@@ -368,56 +452,65 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     current_ = &lit_;
     gl::ActiveTexture(GL_TEXTURE0);
 
-    struct Item {
-        const Renderer* r;
-        glm::mat4 world;
-        float distance;
-    };
-    std::vector<Item> solid, cards, sparkles;
+    solid_.clear();
+    cards_.clear();
+    sparkleItems_.clear();
+    effects_.clear();
     const double now = rt.now();
     for (const auto& o : rt.objects()) {
         if (!o || !o->alive() || !o->activeInHierarchy()) continue;
-        for (Renderer* r : o->getParts<Renderer>()) {
-            if (!r->enabled || r->mesh == "sky") continue;
+        for (const auto& part : o->parts()) {
+            if (!part || !part->enabled) continue;
+            if (const auto* fx = dynamic_cast<const ParticleEffect*>(part.get())) {
+                if (fx->emitting && fx->isPlaying()) effects_.push_back(fx);
+                continue;
+            }
+            const auto* r = dynamic_cast<const Renderer*>(part.get());
+            if (!r || r->mesh == "sky") continue;
             const glm::mat4 world = o->worldMatrix();
             // The ground lies under everything: last, so that what stands on it hides it.
             const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
-            (r->mesh == "sparkle" ? sparkles : r->mesh == "letter" ? cards : solid).push_back({r, world, d});
+            (r->mesh == "sparkle" ? sparkleItems_ : r->mesh == "letter" ? cards_ : solid_).push_back({r, world, d});
         }
     }
     // Near to far, so that hidden pixels are rejected before they are shaded.
-    std::sort(solid.begin(), solid.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    std::sort(solid_.begin(), solid_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
     gl::Disable(GL_BLEND);
-    {
-        for (const Item& item : solid) {
-            const Renderer* r = item.r;
-            const glm::mat4& world = item.world;
-            lit_.set("uEmissive", 0.0f);
-            lit_.set("uTextureMode", 0);
-            if (r->mesh == "girl") {
-                drawGirl(rt, *r, world, r->colour);
-            } else if (r->mesh == "water") {
-                const auto& m = mesh("water");
-                // The flip-book frame: the shared material's main texture, else the material's name.
-                std::string frame = r->material;
-                if (r->sharedMaterial)
-                    if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
-                gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
-                lit_.set("uTextureMode", 1);
-                lit_.set("uEmissive", 0.25f);
-                draw(m, world, colourFor(*r, m));
-            } else {
-                const auto& m = mesh(r->mesh);
-                // Flat and thin models are seen from both sides.
-                const bool twoSided = r->mesh == "lilypad" || r->mesh == "butterfly" || r->mesh == "ground";
-                if (twoSided) gl::Disable(GL_CULL_FACE);
-                draw(m, world, colourFor(*r, m));
-                if (twoSided) gl::Enable(GL_CULL_FACE);
-            }
+    for (const Item& item : solid_) {
+        const Renderer* r = item.r;
+        const glm::mat4& world = item.world;
+        lit_.set("uEmissive", 0.0f);
+        lit_.set("uTextureMode", 0);
+        Creature creature;
+        if (r->mesh == "girl") {
+            drawGirl(rt, *r, world, tintOf(*r));
+        } else if (creatureFor(r->mesh, creature)) {
+            // Wings are single sheets, seen from both sides.
+            const bool twoSided = creature == Creature::Butterfly;
+            if (twoSided) gl::Disable(GL_CULL_FACE);
+            drawFigure(creature, *r, world);
+            if (twoSided) gl::Enable(GL_CULL_FACE);
+        } else if (r->mesh == "water") {
+            const auto& m = mesh("water");
+            // The flip-book frame: the shared material's main texture, else the material's name.
+            std::string frame = r->material;
+            if (r->sharedMaterial)
+                if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
+            gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
+            lit_.set("uTextureMode", 1);
+            lit_.set("uEmissive", 0.25f);
+            draw(m, world, colourFor(*r, m));
+        } else {
+            const auto& m = mesh(r->mesh);
+            // Flat and thin models are seen from both sides.
+            const bool twoSided = r->mesh == "lilypad" || r->mesh == "ground";
+            if (twoSided) gl::Disable(GL_CULL_FACE);
+            draw(m, world, colourFor(*r, m));
+            if (twoSided) gl::Enable(GL_CULL_FACE);
         }
     }
     // Letter cards: their own program, the only one that cuts pixels away.
-    if (!cards.empty()) {
+    if (!cards_.empty()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
                                             {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
         current_ = &card_;
@@ -425,11 +518,12 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         card_.set("uEmissive", 0.55f);
         gl::Disable(GL_CULL_FACE);
         const GpuMesh& card = mesh("letter");
-        for (const Item& item : cards) {
+        for (const Item& item : cards_) {
             const Renderer* r = item.r;
-            const glm::vec4 c = isPlainWhite(r->colour)
+            const glm::vec4 tint = tintOf(*r);
+            const glm::vec4 c = isPlainWhite(tint)
                                     ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
-                                    : r->colour;
+                                    : tint;
             gl::BindTexture(GL_TEXTURE_2D, letterTexture(r->text));
             draw(card, item.world, c);
         }
@@ -458,7 +552,29 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         auto life = it->second.life.lock();
         it = (!life || !life->alive) ? sparkles_.erase(it) : std::next(it);
     }
-    if (!sparkles.empty()) {
+    // Effects: splashes and splats blend over the scene, sparkles add light to it.
+    if (!effects_.empty()) {
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+        gl::Enable(GL_CULL_FACE);
+        for (const ParticleEffect* fx : effects_) {
+            const bool additive = fx->look != "splash" && fx->look != "guts";
+            if (additive) {
+                gl::Disable(GL_CULL_FACE);
+                gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+            }
+            lit_.set("uTextureMode", 0);
+            drawEffect(*fx, view);
+            if (additive) {
+                gl::Enable(GL_CULL_FACE);
+                gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_BLEND);
+    }
+    if (!sparkleItems_.empty()) {
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl::DepthMask(GL_FALSE);
@@ -466,10 +582,13 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
         lit_.set("uTextureMode", 1);
         lit_.set("uEmissive", 1.0f);
-        for (const auto& s : sparkles) drawSparkle(*s.r, s.world, s.r->colour, now, view);
+        for (const auto& item : sparkleItems_) drawSparkle(*item.r, item.world, tintOf(*item.r), now, view);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
     }
+    gl::Disable(GL_CULL_FACE);
+    // The interface is drawn after this in its own, unmirrored space.
+    frontFace(GL_CCW);
     gl::BindVertexArray(0);
 }
 

@@ -8,8 +8,11 @@
 
 #include <SDL.h>
 
+#include "engine/animation.h"
+#include "engine/maths.h"
 #include "engine/runtime.h"
 #include "engine/visibility.h"
+#include "platform/creature_poses.h"
 #include "platform/input_map.h"
 #include "platform/meshes.h"
 #include "platform/scene_renderer.h"
@@ -89,7 +92,9 @@ TEST(KeyNames, TheKeysTheGameReads) {
         {SDLK_ESCAPE, "escape"}, {SDLK_SPACE, "space"}, {SDLK_UP, "up"},   {SDLK_DOWN, "down"},
         {SDLK_LEFT, "left"},     {SDLK_RIGHT, "right"}, {SDLK_w, "w"},     {SDLK_a, "a"},
         {SDLK_s, "s"},           {SDLK_d, "d"},         {SDLK_c, "c"},     {SDLK_F11, "f11"},
-        {SDLK_RETURN, "return"}, {SDLK_q, ""},          {SDLK_F1, ""},
+        {SDLK_RETURN, "return"}, {SDLK_q, ""},          {SDLK_F1, ""},     {SDLK_0, "0"},
+        {SDLK_5, "5"},           {SDLK_9, "9"},         {SDLK_KP_0, "0"},  {SDLK_KP_1, "1"},
+        {SDLK_KP_9, "9"},
     };
     for (auto [code, name] : keys) EXPECT_EQ(keyName(code), name) << code;
 }
@@ -263,6 +268,223 @@ TEST(Meshes, ClosedShapesFaceOutwardAndDiscsFaceUp) {
                         c = disc.vertices[disc.indices[i + 2]].position;
         EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f) << i;
     }
+}
+
+// Where a world point lands on screen, in normalised device coordinates (y up).
+glm::vec2 onScreen(const Camera& cam, glm::vec3 p) {
+    const glm::vec4 c = cam.projection() * cam.view() * glm::vec4(p, 1.0f);
+    return glm::vec2(c) / c.w;
+}
+
+TEST(LeftHandedView, PlusXIsRightLookingAlongPlusZ) {
+    const glm::vec3 girl{2.0f, 0.0f, -3.0f};
+    struct Case {
+        const char* name;
+        glm::vec3 eye, euler, step;  // euler in degrees; step from the girl
+        glm::vec2 side;              // which way the step moves her on screen
+    };
+    const Case cases[] = {
+        // The follow camera: behind her at +z, looking towards -z and a little down.
+        {"follow, joystick right (-x)", {2, 6, 7}, {30, 180, 0}, {-1, 0, 0}, {1, 0}},
+        {"follow, joystick left (+x)", {2, 6, 7}, {30, 180, 0}, {1, 0, 0}, {-1, 0}},
+        {"follow, up is up", {2, 6, 7}, {30, 180, 0}, {0, 1, 0}, {0, 1}},
+        {"looking along +z", {2, 1, -13}, {0, 0, 0}, {1, 0, 0}, {1, 0}},
+        {"looking along +x, -z is right", {-8, 1, -3}, {0, 90, 0}, {0, 0, -1}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt;
+        auto& o = rt.create("camera");
+        o.setPosition(c.eye);
+        o.setRotation(fromEulerDegrees(c.euler));
+        const Camera& cam = o.addPart<Camera>();
+        const glm::vec2 at = onScreen(cam, girl), moved = onScreen(cam, girl + c.step);
+        ASSERT_LT(std::abs(at.x), 1.0f);  // she is in view
+        if (c.side.x != 0.0f) {
+            EXPECT_GT((moved.x - at.x) * c.side.x, 0.05f);
+        }
+        if (c.side.y != 0.0f) {
+            EXPECT_GT((moved.y - at.y) * c.side.y, 0.05f);
+        }
+    }
+}
+
+TEST(LeftHandedView, OutsideFacesWindClockwiseAndCardsReadFromBothSides) {
+    // The letter card faces +z. Seen from its front it winds clockwise on screen, which the
+    // renderer counts as front-facing; its glyph must then run left to right as drawn. From
+    // behind it winds anticlockwise (back-facing), and the card shader turns u round, so u
+    // must run right to left there.
+    const MeshData card = buildModel("letter");
+    ASSERT_GE(card.indices.size(), 3u);
+    for (float yaw : {180.0f, 0.0f}) {
+        SCOPED_TRACE(yaw);
+        Runtime rt;
+        auto& o = rt.create("camera");
+        o.setPosition({0, 0, yaw == 180.0f ? 6.0f : -6.0f});
+        o.setRotation(fromEulerDegrees({0, yaw, 0}));
+        const Camera& cam = o.addPart<Camera>();
+        const Vertex& a = card.vertices[card.indices[0]];
+        const Vertex& b = card.vertices[card.indices[1]];
+        const Vertex& c = card.vertices[card.indices[2]];
+        const glm::vec2 pa = onScreen(cam, a.position), pb = onScreen(cam, b.position), pc = onScreen(cam, c.position);
+        const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pc.x - pa.x) * (pb.y - pa.y);
+        const bool frontFacing = area < 0.0f;  // clockwise
+        EXPECT_EQ(frontFacing, yaw == 180.0f);
+        // u against screen x over every vertex pair that differs in u.
+        for (const Vertex& v : card.vertices)
+            for (const Vertex& w : card.vertices) {
+                if (v.uv.x >= w.uv.x) continue;
+                const float dx = onScreen(cam, w.position).x - onScreen(cam, v.position).x;
+                if (frontFacing) {
+                    EXPECT_GT(dx, 0.0f);
+                } else {
+                    EXPECT_LT(dx, 0.0f);
+                }
+            }
+    }
+}
+
+TEST(Figures, EveryCreatureIsWellFormedAndPosable) {
+    for (int i = 0; i < int(Creature::Count); ++i) {
+        const auto c = Creature(i);
+        SCOPED_TRACE(i);
+        const auto parts = buildFigure(c);
+        ASSERT_EQ(int(parts.size()), figurePartCount(c));
+        ASSERT_LE(parts.size(), size_t(kMaxFigureParts));
+        for (const auto& p : parts) {
+            ASSERT_FALSE(p.mesh.empty());
+            for (uint32_t k : p.mesh.indices) ASSERT_LT(k, p.mesh.vertices.size());
+            for (const auto& v : p.mesh.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+        }
+        // Any state, any time, even none: finite matrices, one per part.
+        for (const char* state : {"", "Idle", "Jump", "kitRun", "fly", "fly 0", "Smashed", "no such"})
+            for (float nt : {0.0f, 0.5f, 1.0f, 37.25f, 1e9f, -2.0f, std::nanf("")}) {
+                const FigurePose pose = figurePose(c, state, nt);
+                ASSERT_EQ(pose.count, figurePartCount(c));
+                for (int k = 0; k < pose.count; ++k)
+                    for (int col = 0; col < 4; ++col)
+                        for (int row = 0; row < 4; ++row)
+                            ASSERT_TRUE(std::isfinite(pose.parts[size_t(k)][col][row])) << state << " " << nt;
+            }
+    }
+    Creature c;
+    for (const char* model : {"frog", "kitty", "bird", "butterfly"}) EXPECT_TRUE(creatureFor(model, c)) << model;
+    EXPECT_FALSE(creatureFor("girl", c));
+    EXPECT_FALSE(creatureFor("Frog", c));
+}
+
+TEST(Figures, EachStateMovesItsOwnParts) {
+    // A point on one part, posed in a state, against the same point in a reference pose.
+    struct Case {
+        const char* name;
+        Creature creature;
+        const char* state;
+        float nt;
+        const char* refState;
+        float refNt;
+        int part;
+        glm::vec3 point, direction;  // part-local point; figure-space direction
+        float atLeast;
+    };
+    const Case cases[] = {
+        {"frog leaps", Creature::Frog, "Jump", 0.55f, "Idle", 0.0f, frog::Body, {0, 0, 0}, {0, 1, 0}, 0.15f},
+        {"frog's tongue shoots out", Creature::Frog, "Tongue", 0.5f, "Idle", 0.0f, frog::Tongue, {0, 0, 1}, {0, 0, 1}, 0.25f},
+        {"frog sits low to swim", Creature::Frog, "Swim", 0.3f, "Idle", 0.0f, frog::Body, {0, 0, 0}, {0, -1, 0}, 0.04f},
+        {"frog kicks while swimming", Creature::Frog, "Swim", 0.25f, "Swim", 0.75f, frog::HindLeft, {0, -0.075f, 0.09f}, {0, 0, -1}, 0.05f},
+        {"smashed frog is flat", Creature::Frog, "Smashed", 1.0f, "Idle", 0.0f, frog::Body, {0, 0.075f, 0}, {0, -1, 0}, 0.1f},
+        {"frog crawls, legs swap", Creature::Frog, "Crawl", 0.25f, "Crawl", 0.75f, frog::FrontLeft, {0, -0.07f, 0}, {0, 0, -1}, 0.03f},
+        {"frog leans left into a left turn", Creature::Frog, "TurnLeft", 0.5f, "Idle", 0.0f, frog::Body, {0, 0.1f, 0}, {-1, 0, 0}, 0.01f},
+        {"frog leans right into a right turn", Creature::Frog, "TurnRight", 0.5f, "Idle", 0.0f, frog::Body, {0, 0.1f, 0}, {1, 0, 0}, 0.01f},
+        {"kitty jumps", Creature::Kitty, "kitJump", 0.5f, "kitIdle", 0.0f, kitty::Body, {0, 0, 0}, {0, 1, 0}, 0.2f},
+        {"kitty runs, front legs swap", Creature::Kitty, "kitRun", 0.25f, "kitRun", 0.75f, kitty::FrontLeft, {0, -0.15f, 0}, {0, 0, 1}, 0.1f},
+        {"kitty's tail sways", Creature::Kitty, "kitIdle", 0.25f, "kitIdle", 0.75f, kitty::Tail, {0, 0.3f, 0}, {-1, 0, 0}, 0.1f},
+        {"bird pecks", Creature::Bird, "peck", 0.25f, "Idle", 0.0f, bird::Head, {0, 0.03f, 0.12f}, {0, -1, 0}, 0.04f},
+        {"bird sings, beak up", Creature::Bird, "sing", 0.0f, "Idle", 0.0f, bird::Head, {0, 0.03f, 0.12f}, {0, 1, 0}, 0.03f},
+        {"bird ruffles, puffed up", Creature::Bird, "ruffle", 0.5f, "Idle", 0.0f, bird::Body, {0, 0.06f, 0}, {0, 1, 0}, 0.005f},
+        {"bird spreads its wings to fly", Creature::Bird, "fly", 0.0f, "Idle", 0.0f, bird::WingLeft, {-0.16f, 0, 0}, {-1, 0, 0}, 0.1f},
+        {"bird flaps", Creature::Bird, "fly", 0.25f, "fly", 0.75f, bird::WingRight, {0.16f, 0, 0}, {0, 1, 0}, 0.15f},
+        {"bird tucks its legs in flight", Creature::Bird, "fly", 0.0f, "Idle", 0.0f, bird::Legs, {0, -0.08f, 0}, {0, 0, -1}, 0.05f},
+        {"bird reaches down to land", Creature::Bird, "landing", 0.1f, "fly", 0.0f, bird::Legs, {0, -0.08f, 0}, {0, 0, 1}, 0.05f},
+        {"butterfly flaps", Creature::Butterfly, "fly 0", 0.25f, "fly 0", 0.75f, butterfly::WingLeft, {-0.1f, 0, 0}, {0, 1, 0}, 0.1f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FigurePose a = figurePose(c.creature, c.state, c.nt), b = figurePose(c.creature, c.refState, c.refNt);
+        const glm::vec3 pa(a.parts[size_t(c.part)] * glm::vec4(c.point, 1.0f));
+        const glm::vec3 pb(b.parts[size_t(c.part)] * glm::vec4(c.point, 1.0f));
+        EXPECT_GT(glm::dot(pa - pb, c.direction), c.atLeast);
+    }
+    // The tongue shows only while it is out; a state the figure does not know stands at rest.
+    EXPECT_FALSE(figurePose(Creature::Frog, "Idle", 0.5f).shown(frog::Tongue));
+    EXPECT_TRUE(figurePose(Creature::Frog, "Tongue", 0.5f).shown(frog::Tongue));
+    EXPECT_FALSE(figurePose(Creature::Frog, "Tongue", 1.0f).shown(frog::Tongue));
+    EXPECT_TRUE(figurePose(Creature::Frog, "Idle", 0.5f).shown(frog::Body));
+    const FigurePose rest = figurePose(Creature::Kitty, "", 0.0f), odd = figurePose(Creature::Kitty, "Jump", 0.5f);
+    for (int k = 0; k < rest.count; ++k) EXPECT_EQ(rest.parts[size_t(k)], odd.parts[size_t(k)]);
+}
+
+TEST(Figures, ControllerIsFoundUpTheTree) {
+    Runtime rt;
+    auto graph = std::make_shared<AnimationGraph>();
+    graph->defaultState = "Idle";
+    graph->states.push_back({"Idle", 1.0f, true, 1.0f, {}});
+    SceneObject& root = rt.create("frog");
+    auto& own = root.addPart<AnimationController>();
+    own.graph = graph;
+    SceneObject& body = rt.create("frogsBody", &root);
+    SceneObject& look = rt.create("look", &body);
+    EXPECT_EQ(animationFor(look), &own);
+    EXPECT_EQ(animationFor(root), &own);
+    // The nearest one with a graph wins; one without a graph poses nothing.
+    auto& empty = body.addPart<AnimationController>();
+    EXPECT_EQ(animationFor(look), &own);
+    empty.graph = graph;
+    EXPECT_EQ(animationFor(look), &empty);
+    EXPECT_EQ(animationFor(rt.create("alone")), nullptr);
+}
+
+TEST(Figures, SharedMaterialTintsTheRenderer) {
+    Runtime rt;
+    auto& r = rt.create("frogsBody").addPart<Renderer>();
+    r.colour = {0.1f, 0.2f, 0.3f, 1.0f};
+    EXPECT_EQ(tintOf(r), r.colour);
+    r.sharedMaterial = makeMaterial("frogYellow", {1.0f, 0.9f, 0.2f, 1.0f});
+    EXPECT_EQ(tintOf(r), glm::vec4(1.0f, 0.9f, 0.2f, 1.0f));
+}
+
+TEST(EffectLooks, SplashDropsRiseAndFallBackInAWideningRing) {
+    for (int i = 0; i < kSplashDrops; ++i) {
+        SCOPED_TRACE(i);
+        SplashDrop start, middle, end, gone;
+        ASSERT_TRUE(splashDrop(i, 0.0f, 1.0f, start));
+        ASSERT_TRUE(splashDrop(i, 0.5f, 1.0f, middle));
+        ASSERT_TRUE(splashDrop(i, 0.99f, 1.0f, end));
+        EXPECT_NEAR(start.offset.y, 0.0f, 1e-4f);
+        EXPECT_GT(middle.offset.y, 0.2f);
+        EXPECT_LT(end.offset.y, 0.03f);
+        auto across = [](const SplashDrop& d) { return glm::length(glm::vec2(d.offset.x, d.offset.z)); };
+        EXPECT_GT(across(middle), across(start));
+        EXPECT_GT(across(end), across(middle));
+        EXPECT_GT(middle.size, 0.0f);
+        EXPECT_FALSE(splashDrop(i, 1.0f, 1.0f, gone));
+        EXPECT_FALSE(splashDrop(i, -0.1f, 1.0f, gone));
+        EXPECT_FALSE(splashDrop(i, 0.1f, 0.0f, gone));
+        EXPECT_FALSE(splashDrop(i, std::nanf(""), 1.0f, gone));
+    }
+    SplashDrop d;
+    EXPECT_FALSE(splashDrop(kSplashDrops, 0.5f, 1.0f, d));
+    EXPECT_FALSE(splashDrop(-1, 0.5f, 1.0f, d));
+
+    GutsLook early, full, fading, over;
+    ASSERT_TRUE(gutsLook(0.02f, 1.5f, early));
+    ASSERT_TRUE(gutsLook(0.5f, 1.5f, full));
+    ASSERT_TRUE(gutsLook(1.4f, 1.5f, fading));
+    EXPECT_LT(early.spread, full.spread);
+    EXPECT_FLOAT_EQ(full.spread, 1.0f);
+    EXPECT_FLOAT_EQ(full.alpha, 1.0f);
+    EXPECT_LT(fading.alpha, 0.5f);
+    EXPECT_FALSE(gutsLook(1.5f, 1.5f, over));
+    EXPECT_FALSE(gutsLook(0.1f, -1.0f, over));
 }
 
 TEST(PickCamera, ActiveCameraWithTheHighestDepth) {
