@@ -149,8 +149,11 @@ std::string command(const std::vector<std::string_view>& w, ScriptCommand& c) {
 }  // namespace
 
 const std::vector<std::string>& scriptKeyNames() {
+    // The digits drive the pond frog.
     static const std::vector<std::string> names = {"escape", "space", "up", "down", "left", "right", "w",
-                                                   "a",      "s",     "d",  "c",    "f11",  "return"};
+                                                   "a",      "s",     "d",  "c",    "f11",  "return",
+                                                   "0",      "1",     "2",  "3",    "4",    "5",
+                                                   "6",      "7",     "8",  "9"};
     return names;
 }
 
