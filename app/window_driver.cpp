@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "content/clips.h"
+#include "game/dictionary.h"
 #include "game/globals.h"
 #include "platform/audio_out.h"
 #include "platform/input_map.h"
@@ -66,8 +67,9 @@ std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std:
 }  // namespace
 
 int runWindowed(const Options& opts) {
-    // The scene builder asks for its sounds while the scene loads.
-    setClipProvider(makeSpeechClipProvider());
+    // The scene builder asks for its sounds while the scene loads: they are made (or read
+    // from the last run's cache) on a thread of their own while the window opens.
+    setClipProvider(makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()));
 
     WindowSettings ws;
     ws.fullscreen = opts.fullscreen && !opts.windowed;

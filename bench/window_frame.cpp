@@ -148,6 +148,10 @@ struct Figures {
     bool ok = false;
 };
 
+// The game keeps its clips in this cache between runs; the first run of the benchmark finds
+// it empty, the second finds what the first wrote.
+std::string cacheDir;
+
 Figures measure(const std::vector<std::string>& args) {
     Figures fig;
     const std::string report = "/tmp/pw_bench_report_" + std::to_string(getpid());
@@ -157,6 +161,7 @@ Figures measure(const std::vector<std::string>& args) {
     if (pid == 0) {
         setenv("PW_FRAME_REPORT", report.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!cacheDir.empty()) setenv("XDG_CACHE_HOME", cacheDir.c_str(), 1);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -201,12 +206,14 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 
 void BM_BareWindow(benchmark::State& s) { report(s, "bare", {self, "--bare"}); }
 void BM_TwoHundredCubes(benchmark::State& s) { report(s, "cubes", {self, "--cubes"}); }
-void BM_PondWords(benchmark::State& s) {
+void runGame(benchmark::State& s, const std::string& name) {
     const std::string dir = "/tmp/pw_bench_data_" + std::to_string(getpid());
     // The game is built beside this program.
     const std::string game = self.substr(0, self.find_last_of('/') + 1) + "pondwords";
-    report(s, "game", {game, "--seconds", "4", "--mute", "--data-dir", dir, "--reset-progress"});
+    report(s, name, {game, "--seconds", "4", "--mute", "--data-dir", dir, "--reset-progress"});
 }
+void BM_PondWordsFirstRun(benchmark::State& s) { runGame(s, "first"); }
+void BM_PondWords(benchmark::State& s) { runGame(s, "game"); }
 
 pid_t startXvfb() {
     for (int n = 170; n < 220; ++n) {
@@ -250,6 +257,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("window/bare", BM_BareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("window/cubes200", BM_TwoHundredCubes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    cacheDir = "/tmp/pw_bench_cache_" + std::to_string(getpid());
+    benchmark::RegisterBenchmark("window/pondwords_first_run", BM_PondWordsFirstRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("window/pondwords", BM_PondWords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -258,6 +267,7 @@ int main(int argc, char** argv) {
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
     }
+    std::system(("rm -rf " + cacheDir + " /tmp/pw_bench_data_" + std::to_string(getpid())).c_str());
 
     const auto game = results.find("game"), bare = results.find("bare"), cubes = results.find("cubes");
     if (game != results.end() && bare != results.end() && cubes != results.end()) {
@@ -265,6 +275,9 @@ int main(int argc, char** argv) {
         std::printf("startup to first frame: %.0f ms; %.2fx the bare window, %.2fx the cube reference\n",
                     game->second.startupMs, ratio(game->second.startupMs, bare->second.startupMs),
                     ratio(game->second.startupMs, cubes->second.startupMs));
+        if (const auto first = results.find("first"); first != results.end())
+            std::printf("startup of a first run (clips made, not read from the cache): %.0f ms; %.2fx the bare window\n",
+                        first->second.startupMs, ratio(first->second.startupMs, bare->second.startupMs));
         std::printf("steady frame work: %.2f ms; %.2fx the cube reference (bare window %.2f ms)\n", game->second.frameMs,
                     ratio(game->second.frameMs, cubes->second.frameMs), bare->second.frameMs);
         std::printf("peak resident memory: %.0f MB; %.2fx the bare window, %.2fx the cube reference\n",

@@ -3,10 +3,19 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -158,48 +167,221 @@ std::string cleanText(const std::string& text) {
     return out;
 }
 
+using ClipMap = std::map<std::string, ClipRef>;
+
+std::string wordKey(int n, const std::string& cleaned) { return "w" + std::to_string(n) + ":" + cleaned; }
+std::string letterKey(char c) { return std::string("l") + c; }
+std::string namedKey(const std::string& name) { return "n" + name; }
+
+ClipRef spokenWord(int n, const std::string& t) {
+    Speaker& sp = Speaker::get();
+    auto pcm = t.empty() ? std::vector<float>{} : sp.say(t, kWordVoice, 140);
+    std::string name = "word" + std::to_string(n);
+    return pcm.empty() ? makeSilentClip(name, 0.3f + 0.07f * float(t.size()), sp.rate())
+                       : makeClip(name, std::move(pcm), sp.rate());
+}
+
+ClipRef spokenLetter(char c) {
+    Speaker& sp = Speaker::get();
+    unsigned char u = static_cast<unsigned char>(c);
+    auto pcm = (u > 0x20 && u < 0x7f) ? sp.letter(char(std::tolower(u)), kWordVoice, 140) : std::vector<float>{};
+    std::string name = std::string("letter ") + c;
+    return pcm.empty() ? makeSilentClip(name, 0.4f, sp.rate()) : makeClip(name, std::move(pcm), sp.rate());
+}
+
+// A voice line spoken, else the synthesiser's sound of that name, else nullptr.
+ClipRef madeNamed(const std::string& name) {
+    Speaker& sp = Speaker::get();
+    std::string line = voiceLineText(name);
+    if (!line.empty()) {
+        auto pcm = sp.say(line, kGirlVoice, 160);
+        if (!pcm.empty()) return makeClip(name, std::move(pcm), sp.rate());
+    }
+    return synthesiseClip(name, sp.rate());
+}
+
+// ---- the clips of a scene load, kept on disk between runs ----
+
+constexpr char kCacheMagic[8] = {'P', 'W', 'C', 'L', 'I', 'P', 'S', '1'};
+// Raise when what the speaker or the synthesiser makes changes: old files are then ignored.
+constexpr int kClipsVersion = 1;
+
+uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// Everything the clips depend on: the game's version of them, espeak-ng's, and the words.
+std::string cacheFileName(const std::vector<std::string>& words) {
+    const char* espeakVersion = espeak_Info(nullptr);
+    uint64_t h = fnv1a(std::to_string(kClipsVersion) + "|" + (espeakVersion ? espeakVersion : "") + "|" + kWordVoice +
+                       "|" + kGirlVoice + "|" + std::to_string(sizeof(float)));
+    for (const auto& w : words) h = fnv1a(w + "\n", h);
+    for (const auto& n : synthClipNames()) h = fnv1a(n + "\n", h);
+    char name[40];
+    std::snprintf(name, sizeof name, "clips-%016llx.bin", static_cast<unsigned long long>(h));
+    return name;
+}
+
+template <class T>
+bool readValue(FILE* f, T& v) {
+    return std::fread(&v, sizeof v, 1, f) == 1;
+}
+
+bool readString(FILE* f, std::string& s) {
+    uint32_t n = 0;
+    if (!readValue(f, n) || n > 4096) return false;
+    s.resize(n);
+    return n == 0 || std::fread(s.data(), 1, n, f) == n;
+}
+
+// Null for a missing, foreign or damaged file: the caller makes the clips again.
+std::unique_ptr<ClipMap> readCache(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    auto out = std::make_unique<ClipMap>();
+    char magic[8] = {};
+    uint32_t count = 0;
+    bool ok = std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kCacheMagic, 8) == 0 && readValue(f, count) &&
+              count <= 100000;
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        std::string key, name;
+        int32_t rate = 0;
+        uint32_t n = 0;
+        ok = readString(f, key) && readString(f, name) && readValue(f, rate) && readValue(f, n) && rate >= 8000 &&
+             rate <= 192000 && n <= uint32_t(rate) * 600u;
+        if (!ok) break;
+        auto c = std::make_shared<AudioClip>();
+        c->name = std::move(name);
+        c->rate = rate;
+        c->samples.resize(n);
+        ok = n == 0 || std::fread(c->samples.data(), sizeof(float), n, f) == n;
+        for (float v : c->samples) ok = ok && std::isfinite(v) && std::fabs(v) <= 1.0f;
+        (*out)[key] = std::move(c);
+    }
+    ok = ok && std::fgetc(f) == EOF;
+    std::fclose(f);
+    return ok ? std::move(out) : nullptr;
+}
+
+bool makeDirs(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/') {
+            const std::string part = dir.substr(0, i);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    return true;
+}
+
+// Written aside and renamed, so a reader never sees half a file; older versions' files go.
+void writeCache(const std::string& dir, const std::string& file, const ClipMap& clips) {
+    if (!makeDirs(dir)) return;
+    const std::string path = dir + "/" + file, temp = path + ".tmp" + std::to_string(::getpid());
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return;
+    bool ok = std::fwrite(kCacheMagic, 1, 8, f) == 8;
+    const uint32_t count = uint32_t(clips.size());
+    ok = ok && std::fwrite(&count, sizeof count, 1, f) == 1;
+    auto writeString = [&](const std::string& s) {
+        const uint32_t n = uint32_t(s.size());
+        ok = ok && std::fwrite(&n, sizeof n, 1, f) == 1 && (n == 0 || std::fwrite(s.data(), 1, n, f) == n);
+    };
+    for (const auto& [key, clip] : clips) {
+        writeString(key);
+        writeString(clip->name);
+        const int32_t rate = clip->rate;
+        const uint32_t n = uint32_t(clip->samples.size());
+        ok = ok && std::fwrite(&rate, sizeof rate, 1, f) == 1 && std::fwrite(&n, sizeof n, 1, f) == 1 &&
+             (n == 0 || std::fwrite(clip->samples.data(), sizeof(float), n, f) == n);
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return;
+    }
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != file && n.rfind("clips-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".bin") == 0)
+                std::remove((dir + "/" + n).c_str());
+        }
+        ::closedir(d);
+    }
+}
+
+// Every clip a scene load asks for: words, letters a to z and the named clips. The spoken
+// ones and the synthesised ones are made side by side.
+ClipMap makeSceneClips(const std::vector<std::string>& words, bool& spoken) {
+    std::vector<std::string> synthOnly;
+    for (const auto& n : synthClipNames())
+        if (voiceLineText(n).empty()) synthOnly.push_back(n);
+    auto synthesised = std::async(std::launch::async, [&synthOnly] {
+        ClipMap m;
+        for (const auto& n : synthOnly)
+            if (ClipRef c = synthesiseClip(n, 22050)) m[namedKey(n)] = std::move(c);
+        return m;
+    });
+    ClipMap m;
+    for (size_t n = 0; n < words.size(); ++n) {
+        const std::string t = cleanText(words[n]);
+        m[wordKey(int(n), t)] = spokenWord(int(n), t);
+    }
+    for (char c = 'a'; c <= 'z'; ++c) m[letterKey(c)] = spokenLetter(c);
+    for (const auto& n : synthClipNames())
+        if (!voiceLineText(n).empty())
+            if (ClipRef c = madeNamed(n)) m[namedKey(n)] = std::move(c);
+    // espeak-ng stays loaded: its terminate call hangs in synchronous mode (1.51). A run
+    // that reads the clips from the cache never loads it at all.
+    spoken = Speaker::get().problem().empty();
+    m.merge(synthesised.get());
+    return m;
+}
+
 class SpeechClipProvider : public ClipProvider {
 public:
+    SpeechClipProvider() = default;
+    // Starts making (or reading) the scene's clips at once, on a thread of its own.
+    SpeechClipProvider(std::vector<std::string> words, std::string cacheDir) {
+        prepared_ = std::async(std::launch::async, [words = std::move(words), dir = std::move(cacheDir)] {
+            const std::string file = cacheFileName(words);
+            if (!dir.empty())
+                if (auto cached = readCache(dir + "/" + file)) return std::move(*cached);
+            bool spoken = false;
+            ClipMap m = makeSceneClips(words, spoken);
+            // Silent stand-ins are not kept: installing the voice data must be heard next run.
+            if (!dir.empty() && spoken) writeCache(dir, file, m);
+            return m;
+        });
+    }
+
     ClipRef word(int n, const std::string& text) override {
         std::string t = cleanText(text);
-        auto& slot = cache_["w" + std::to_string(n) + ":" + t];
-        if (!slot) {
-            Speaker& sp = Speaker::get();
-            auto pcm = t.empty() ? std::vector<float>{} : sp.say(t, kWordVoice, 140);
-            std::string name = "word" + std::to_string(n);
-            slot = pcm.empty() ? makeSilentClip(name, 0.3f + 0.07f * float(t.size()), sp.rate())
-                               : makeClip(name, std::move(pcm), sp.rate());
-        }
+        auto& slot = slot_(wordKey(n, t));
+        if (!slot) slot = spokenWord(n, t);
         return slot;
     }
 
     ClipRef letter(char c) override {
-        auto& slot = cache_[std::string("l") + c];
-        if (!slot) {
-            Speaker& sp = Speaker::get();
-            unsigned char u = static_cast<unsigned char>(c);
-            auto pcm = (u > 0x20 && u < 0x7f) ? sp.letter(char(std::tolower(u)), kWordVoice, 140) : std::vector<float>{};
-            std::string name = std::string("letter ") + c;
-            slot = pcm.empty() ? makeSilentClip(name, 0.4f, sp.rate()) : makeClip(name, std::move(pcm), sp.rate());
-        }
+        auto& slot = slot_(letterKey(c));
+        if (!slot) slot = spokenLetter(c);
         return slot;
     }
 
     ClipRef named(const std::string& name) override {
-        auto& slot = cache_["n" + name];
-        if (slot) return slot;
-        Speaker& sp = Speaker::get();
-        std::string line = voiceLineText(name);
-        if (!line.empty()) {
-            auto pcm = sp.say(line, kGirlVoice, 160);
-            if (!pcm.empty()) return slot = makeClip(name, std::move(pcm), sp.rate());
-        }
-        if ((slot = synthesiseClip(name, sp.rate()))) return slot;
-        return slot = ClipProvider::named(name);
+        auto& slot = slot_(namedKey(name));
+        if (!slot) slot = madeNamed(name);
+        if (!slot) slot = ClipProvider::named(name);
+        return slot;
     }
 
 private:
-    std::map<std::string, ClipRef> cache_;
+    ClipRef& slot_(const std::string& key) {
+        if (prepared_.valid()) cache_.merge(prepared_.get());
+        return cache_[key];
+    }
+
+    ClipMap cache_;
+    std::future<ClipMap> prepared_;
 };
 
 }  // namespace
@@ -209,6 +391,19 @@ std::shared_ptr<ClipProvider> makeSpeechClipProvider() { return makeSpeechClipPr
 std::shared_ptr<ClipProvider> makeSpeechClipProvider(const std::string& dataPath) {
     Speaker::get().setDataPath(dataPath);
     return std::make_shared<SpeechClipProvider>();
+}
+
+std::shared_ptr<ClipProvider> makePreparedClipProvider(std::vector<std::string> words, std::string cacheDir) {
+    Speaker::get();  // made before the provider, so it outlives the provider's thread
+    return std::make_shared<SpeechClipProvider>(std::move(words), std::move(cacheDir));
+}
+
+std::string defaultClipCacheDir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pondwords";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/pondwords";
+    return {};
 }
 
 std::string speechProblem() { return Speaker::get().problem(); }

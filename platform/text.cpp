@@ -260,24 +260,35 @@ struct TextShaper::Impl {
         TTF_Font* latin = nullptr;
         TTF_Font* arabic = nullptr;
     };
-    std::map<int, Fonts> sizes;
+    // One face per font, set to the size asked for: a face per size costs a few hundred
+    // kilobytes each, and the labels' textures are kept, so sizes change rarely.
+    Fonts open_;
+    int openSize = 0;
+
+    void closeFonts() {
+        if (open_.latin) TTF_CloseFont(open_.latin);
+        if (open_.arabic) TTF_CloseFont(open_.arabic);
+        open_ = {};
+        openSize = 0;
+    }
 
     ~Impl() {
-        for (auto& [size, f] : sizes) {
-            if (f.latin) TTF_CloseFont(f.latin);
-            if (f.arabic) TTF_CloseFont(f.arabic);
-        }
+        closeFonts();
         if (ttf) TTF_Quit();
     }
 
     const Fonts* fonts(int size) {
-        auto it = sizes.find(size);
-        if (it != sizes.end()) return it->second.latin ? &it->second : nullptr;
-        Fonts f;
-        if (latinOk) f.latin = TTF_OpenFont(files.latin.c_str(), size);
-        if (arabicOk) f.arabic = TTF_OpenFont(files.arabic.c_str(), size);
-        auto& slot = sizes[size] = f;
-        return slot.latin ? &slot : nullptr;
+        if (!open_.latin && !open_.arabic) {
+            if (latinOk) open_.latin = TTF_OpenFont(files.latin.c_str(), size);
+            if (arabicOk) open_.arabic = TTF_OpenFont(files.arabic.c_str(), size);
+            openSize = size;
+        } else if (size != openSize) {
+            bool ok = !open_.latin || TTF_SetFontSize(open_.latin, size) == 0;
+            ok = (!open_.arabic || TTF_SetFontSize(open_.arabic, size) == 0) && ok;
+            openSize = ok ? size : 0;  // a failed resize is tried again next time
+            if (!ok) return nullptr;
+        }
+        return open_.latin ? &open_ : nullptr;
     }
 
     TTF_Font* fontFor(const Fonts& f, const Run32& r) const {
@@ -314,11 +325,7 @@ bool TextShaper::open(std::string& error) {
         }
         m.ttf = true;
     }
-    for (auto& [size, f] : m.sizes) {
-        if (f.latin) TTF_CloseFont(f.latin);
-        if (f.arabic) TTF_CloseFont(f.arabic);
-    }
-    m.sizes.clear();
+    m.closeFonts();
     m.files = m.locate ? m.locate() : FontFiles{};
     auto usable = [](const std::string& path) {
         if (path.empty()) return false;
