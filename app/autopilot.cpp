@@ -312,7 +312,8 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     }
     // Setting out for a new goal too close to a pickup she must not touch (one may be laid
     // beside her): step straight away from it first, or the plan would lead through it.
-    if (target != pathTarget_ || glm::distance(pathGoal_, goal) > 0.3f) {
+    const bool newGoal = target != pathTarget_ || glm::distance(pathGoal_, goal) > 0.3f;
+    if (newGoal) {
         escaping_ = true;
         escapeUntil_ = now + 0.5;  // short: the way out may be walled (the pond's stones)
     }
@@ -349,12 +350,10 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     } else if (unstickUntil_ >= now) {
         dir = unstickDir_;
     } else {
-        bool replan = path_.empty() || pathTarget_ != target || glm::distance(pathGoal_, goal) > 0.3f;
-        if (replan) {
+        if (path_.empty() || newGoal) {
             path_ = plan(pos, goal, discs);
             pathTarget_ = target;
             pathGoal_ = goal;
-            planTime_ = now;
         }
         // Aim at the farthest waypoint in plain sight.
         size_t aim = 0;
@@ -382,9 +381,12 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     setStick(g, {dir.x * s, dir.y * s});
 }
 
-bool Autopilot::steerTowards(Globals& g, SceneObject& target) {
-    walkTo(g, flat(target.position()), &target);
-    return true;
+void Autopilot::waitAtSafeSpot(Globals& g, glm::vec2 pos) {
+    glm::vec2 spot = safeSpot(g);
+    if (glm::distance(pos, spot) > 0.4f)
+        walkTo(g, spot, nullptr);
+    else
+        setStick(g, {0, 0});
 }
 
 void Autopilot::pressStartOrLevel(Globals& g) {
@@ -438,7 +440,7 @@ void Autopilot::tick() {
             setStick(*g, {0, 0});
             return;
         }
-        steerTowards(*g, *t);
+        walkTo(*g, flat(t->position()), t);
         return;
     }
     if (!autoplay_) return;
@@ -462,11 +464,7 @@ void Autopilot::tick() {
     }
     if (written.size() >= word.size()) {
         // Won: wait for the next word where no pickup will be laid.
-        glm::vec2 spot = safeSpot(*g);
-        if (glm::distance(pos, spot) > 0.4f)
-            walkTo(*g, spot, nullptr);
-        else
-            setStick(*g, {0, 0});
+        waitAtSafeSpot(*g, pos);
         return;
     }
     if (needsRest(*g)) {
@@ -475,14 +473,10 @@ void Autopilot::tick() {
     }
     SceneObject* t = nearestPickup(*g, word[written.size()], pos);
     if (!t) {  // that letter is not on the ground: nothing to win here
-        glm::vec2 spot = safeSpot(*g);
-        if (glm::distance(pos, spot) > 0.4f)
-            walkTo(*g, spot, nullptr);
-        else
-            setStick(*g, {0, 0});
+        waitAtSafeSpot(*g, pos);
         return;
     }
-    steerTowards(*g, *t);
+    walkTo(*g, flat(t->position()), t);
 }
 
 }  // namespace pw

@@ -48,7 +48,8 @@ private:
     UiJoystick* joystick(Globals& g) const;
     void setStick(Globals& g, glm::vec2 h);
     SceneObject* nearestPickup(Globals& g, char letter, const glm::vec2& from) const;
-    bool steerTowards(Globals& g, SceneObject& target);  // false when nothing to do
+    // Won, or the letter is not on the ground: stand where no pickup will be laid.
+    void waitAtSafeSpot(Globals& g, glm::vec2 pos);
     void walkTo(Globals& g, glm::vec2 goal, SceneObject* target);
     void buildGrid(Globals& g);
     std::vector<Disc> pickupDiscs(Globals& g, const SceneObject* except) const;
@@ -75,7 +76,6 @@ private:
     std::vector<glm::vec2> path_;
     const SceneObject* pathTarget_ = nullptr;
     glm::vec2 pathGoal_{0.0f};
-    double planTime_ = -100.0;
     glm::vec2 lastPos_{0.0f};
     double lastProgress_ = 0.0;
     int64_t lastWalkFrame_ = -10;
