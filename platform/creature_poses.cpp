@@ -49,30 +49,30 @@ const glm::vec3* jointsOf(Creature c) {
 std::vector<FigurePart> frogFigure() {
     std::vector<FigurePart> p(frog::Count);
     MeshData& body = p[frog::Body].mesh;
-    body.append(makeSphere(), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
-    body.append(makeSphere(12, 8, fixedColour({0.88f, 0.9f, 0.6f})), at({0, -0.025f, 0.03f}, {0.22f, 0.1f, 0.26f}));
-    body.append(makeSphere(12, 8), at({0, 0.02f, 0.1f}, {0.22f, 0.12f, 0.16f}));
+    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
+    body.append(makeSphere(5, 3, fixedColour({0.88f, 0.9f, 0.6f})), at({0, -0.025f, 0.03f}, {0.22f, 0.1f, 0.26f}));
+    body.append(makeSphere(5, 3), at({0, 0.02f, 0.1f}, {0.22f, 0.12f, 0.16f}));
     for (float s : {-1.0f, 1.0f}) {
-        body.append(makeSphere(10, 8, fixedColour({0.95f, 0.95f, 0.85f})), at({s * 0.065f, 0.075f, 0.1f}, glm::vec3(0.085f)));
-        body.append(makeSphere(8, 6, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
+        body.append(makeSphere(5, 3, fixedColour({0.95f, 0.95f, 0.85f})), at({s * 0.065f, 0.075f, 0.1f}, glm::vec3(0.085f)));
+        body.append(makeSphere(5, 3, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
     }
     body.append(makeBox(fixedColour({0.15f, 0.2f, 0.1f})), at({0, 0.005f, 0.168f}, {0.08f, 0.007f, 0.012f}));
 
     // Along +z from the mouth, one unit long: the pose stretches it out.
     MeshData& tongue = p[frog::Tongue].mesh;
     const glm::vec4 pink = fixedColour({0.95f, 0.4f, 0.5f});
-    tongue.append(makeCylinder(6, pink), T({0, 0, 0.5f}) * RX(kPi * 0.5f) * S({0.025f, 1.0f, 0.012f}));
-    tongue.append(makeSphere(6, 4, pink), at({0, 0, 1.0f}, {0.045f, 0.015f, 0.04f}));
+    tongue.append(makeCylinder(4, pink), T({0, 0, 0.5f}) * RX(kPi * 0.5f) * S({0.025f, 1.0f, 0.012f}));
+    tongue.append(makeSphere(5, 3, pink), at({0, 0, 1.0f}, {0.045f, 0.015f, 0.04f}));
 
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& front = p[side == 0 ? frog::FrontLeft : frog::FrontRight].mesh;
-        front.append(makeCylinder(6), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
-        front.append(makeSphere(8, 4), at({s * 0.02f, -0.065f, 0.03f}, {0.06f, 0.015f, 0.07f}));
+        front.append(makeCylinder(4), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
+        front.append(makeSphere(6, 3), at({s * 0.02f, -0.065f, 0.03f}, {0.06f, 0.015f, 0.07f}));
         MeshData& hind = p[side == 0 ? frog::HindLeft : frog::HindRight].mesh;
-        hind.append(makeSphere(10, 6), at({s * 0.03f, -0.02f, 0.0f}, {0.08f, 0.07f, 0.17f}));
-        hind.append(makeSphere(8, 6), at({s * 0.05f, -0.05f, 0.02f}, {0.05f, 0.04f, 0.14f}));
-        hind.append(makeSphere(8, 4), at({s * 0.05f, -0.075f, 0.09f}, {0.07f, 0.012f, 0.09f}));
+        hind.append(makeSphere(6, 3), at({s * 0.03f, -0.02f, 0.0f}, {0.08f, 0.07f, 0.17f}));
+        hind.append(makeSphere(5, 3), at({s * 0.05f, -0.05f, 0.02f}, {0.05f, 0.04f, 0.14f}));
+        hind.append(makeSphere(6, 3), at({s * 0.05f, -0.075f, 0.09f}, {0.07f, 0.012f, 0.09f}));
     }
     return p;
 }
@@ -82,27 +82,27 @@ std::vector<FigurePart> kittyFigure() {
     const glm::vec4 cream = fixedColour({0.98f, 0.92f, 0.82f});
     const glm::vec4 pink = fixedColour({0.92f, 0.55f, 0.6f});
     MeshData& body = p[kitty::Body].mesh;
-    body.append(makeSphere(), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
-    body.append(makeSphere(12, 8, cream), at({0, -0.035f, 0.1f}, {0.2f, 0.17f, 0.28f}));
+    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
+    body.append(makeSphere(5, 3, cream), at({0, -0.035f, 0.1f}, {0.2f, 0.17f, 0.28f}));
 
     MeshData& head = p[kitty::Head].mesh;
-    head.append(makeSphere(), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
-    head.append(makeSphere(10, 8, cream), at({0, 0.0f, 0.165f}, {0.12f, 0.08f, 0.07f}));
+    head.append(makeSphere(8, 4), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
+    head.append(makeSphere(5, 3, cream), at({0, 0.0f, 0.165f}, {0.12f, 0.08f, 0.07f}));
     for (float s : {-1.0f, 1.0f}) {
-        head.append(makeCone(8), at({s * 0.07f, 0.18f, 0.07f}, {0.07f, 0.1f, 0.05f}));
+        head.append(makeCone(6), at({s * 0.07f, 0.18f, 0.07f}, {0.07f, 0.1f, 0.05f}));
         head.append(makeCone(6, pink), at({s * 0.07f, 0.17f, 0.088f}, {0.04f, 0.07f, 0.02f}));
-        head.append(makeSphere(8, 6, fixedColour({0.1f, 0.18f, 0.06f})), at({s * 0.055f, 0.08f, 0.175f}, glm::vec3(0.04f)));
+        head.append(makeSphere(5, 3, fixedColour({0.1f, 0.18f, 0.06f})), at({s * 0.055f, 0.08f, 0.175f}, glm::vec3(0.04f)));
     }
-    head.append(makeSphere(6, 4, pink), at({0, 0.035f, 0.2f}, glm::vec3(0.03f)));
+    head.append(makeSphere(5, 3, pink), at({0, 0.035f, 0.2f}, glm::vec3(0.03f)));
 
     MeshData& tail = p[kitty::Tail].mesh;
-    tail.append(makeCylinder(6), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
-    tail.append(makeSphere(8, 6), at({0, 0.3f, 0}, glm::vec3(0.055f)));
+    tail.append(makeCylinder(4), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
+    tail.append(makeSphere(5, 3), at({0, 0.3f, 0}, glm::vec3(0.055f)));
 
     for (int leg = kitty::FrontLeft; leg <= kitty::HindRight; ++leg) {
         MeshData& m = p[size_t(leg)].mesh;
-        m.append(makeCylinder(8), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
-        m.append(makeSphere(8, 6, cream), at({0, -0.15f, 0.01f}, {0.08f, 0.04f, 0.09f}));
+        m.append(makeCylinder(4), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
+        m.append(makeSphere(5, 3, cream), at({0, -0.15f, 0.01f}, {0.08f, 0.04f, 0.09f}));
     }
     return p;
 }
@@ -111,25 +111,25 @@ std::vector<FigurePart> birdFigure() {
     std::vector<FigurePart> p(bird::Count);
     const glm::vec4 orange = fixedColour({0.95f, 0.7f, 0.15f});
     MeshData& body = p[bird::Body].mesh;
-    body.append(makeSphere(), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
-    body.append(makeSphere(12, 8, fixedColour({0.85f, 0.55f, 0.35f})), at({0, -0.012f, 0.045f}, {0.105f, 0.095f, 0.14f}));
+    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
+    body.append(makeSphere(5, 3, fixedColour({0.85f, 0.55f, 0.35f})), at({0, -0.012f, 0.045f}, {0.105f, 0.095f, 0.14f}));
 
     MeshData& head = p[bird::Head].mesh;
-    head.append(makeSphere(12, 8), at({0, 0.035f, 0.03f}, glm::vec3(0.1f)));
-    head.append(makeCone(8, orange), T({0, 0.03f, 0.095f}) * RX(kPi * 0.5f) * S({0.035f, 0.06f, 0.035f}));
-    for (float s : {-1.0f, 1.0f}) head.append(makeSphere(6, 4, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
+    head.append(makeSphere(5, 3), at({0, 0.035f, 0.03f}, glm::vec3(0.1f)));
+    head.append(makeCone(6, orange), T({0, 0.03f, 0.095f}) * RX(kPi * 0.5f) * S({0.035f, 0.06f, 0.035f}));
+    for (float s : {-1.0f, 1.0f}) head.append(makeSphere(5, 3, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
 
     // Wings are built spread, their long axis out to the side; the pose folds them.
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& wing = p[side == 0 ? bird::WingLeft : bird::WingRight].mesh;
-        wing.append(makeSphere(10, 6), at({s * 0.08f, 0, -0.02f}, {0.16f, 0.018f, 0.09f}));
-        wing.append(makeSphere(8, 4, fixedColour({0.25f, 0.2f, 0.18f})), at({s * 0.13f, 0, -0.035f}, {0.07f, 0.014f, 0.06f}));
+        wing.append(makeSphere(6, 3), at({s * 0.08f, 0, -0.02f}, {0.16f, 0.018f, 0.09f}));
+        wing.append(makeSphere(6, 3, fixedColour({0.25f, 0.2f, 0.18f})), at({s * 0.13f, 0, -0.035f}, {0.07f, 0.014f, 0.06f}));
     }
     p[bird::Tail].mesh.append(makeBox(), at({0, 0, -0.06f}, {0.07f, 0.015f, 0.12f}));
     MeshData& legs = p[bird::Legs].mesh;
     for (float s : {-1.0f, 1.0f}) {
-        legs.append(makeCylinder(5, orange), at({s * 0.025f, -0.04f, 0}, {0.012f, 0.08f, 0.012f}));
+        legs.append(makeCylinder(4, orange), at({s * 0.025f, -0.04f, 0}, {0.012f, 0.08f, 0.012f}));
         legs.append(makeBox(orange), at({s * 0.025f, -0.078f, 0.015f}, {0.02f, 0.006f, 0.04f}));
     }
     return p;
@@ -139,16 +139,16 @@ std::vector<FigurePart> butterflyFigure() {
     std::vector<FigurePart> p(butterfly::Count);
     const glm::vec4 dark = fixedColour({0.15f, 0.1f, 0.1f});
     MeshData& body = p[butterfly::Body].mesh;
-    body.append(makeCylinder(6, dark), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
-    body.append(makeSphere(6, 4, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
+    body.append(makeCylinder(4, dark), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
+    body.append(makeSphere(5, 3, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
     for (float s : {-1.0f, 1.0f})
         body.append(makeCylinder(4, dark), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
                                                S({0.005f, 0.05f, 0.005f}));
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& wing = p[side == 0 ? butterfly::WingLeft : butterfly::WingRight].mesh;
-        wing.append(makeDisc(12, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
-        wing.append(makeDisc(12, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
+        wing.append(makeDisc(8, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
+        wing.append(makeDisc(8, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
         wing.append(makeDisc(8, 1, 0.5f, dark), at({s * 0.075f, 0.0015f, 0.03f}, {0.025f, 1.0f, 0.025f}));
     }
     return p;

@@ -176,11 +176,12 @@ namespace {
 
 MeshData ground() {
     // A unit-wide disc for the meadow, and a skirt out to the horizon in the same grass.
-    MeshData m = makeDisc(72, 30, 100.0f);
-    MeshData skirt = makeDisc(72, 4, 1200.0f);
+    constexpr int segments = 32;
+    MeshData m = makeDisc(segments, 7, 100.0f);
+    MeshData skirt = makeDisc(segments, 3, 1200.0f);
     // Pull the first ring in to the disc's edge and drop the fan inside it.
-    for (size_t i = 1; i <= 72; ++i) skirt.vertices[i].position *= 100.0f / 300.0f;
-    skirt.indices.erase(skirt.indices.begin(), skirt.indices.begin() + 72 * 3);
+    for (size_t i = 1; i <= size_t(segments); ++i) skirt.vertices[i].position *= 100.0f / 400.0f;
+    skirt.indices.erase(skirt.indices.begin(), skirt.indices.begin() + segments * 3);
     m.append(skirt);
     for (auto& v : m.vertices) {
         const float n = hash(std::floor(v.position.x * 0.7f), std::floor(v.position.z * 0.7f));
@@ -192,7 +193,7 @@ MeshData ground() {
 }
 
 MeshData water() {
-    MeshData m = makeDisc(64, 4, 1.0f);
+    MeshData m = makeDisc(40, 3, 1.0f);
     for (auto& v : m.vertices) {
         v.position.y = 0.03f;
         v.uv = glm::vec2(v.position.x, v.position.z) * 3.0f;  // the ripples repeat across the pond
@@ -204,17 +205,17 @@ MeshData water() {
 MeshData tree() {
     MeshData m;
     const glm::vec4 bark = fixedColour({0.45f, 0.31f, 0.2f});
-    m.append(makeCylinder(10, bark), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
+    m.append(makeCylinder(5, bark), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
     const glm::vec4 leaves = tinted();
-    m.append(makeSphere(12, 8, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
-    m.append(makeSphere(12, 8, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
-    m.append(makeSphere(12, 8, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
+    m.append(makeSphere(7, 4, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
+    m.append(makeSphere(6, 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
+    m.append(makeSphere(6, 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
     m.defaultColour = {0.25f, 0.55f, 0.22f};
     return m;
 }
 
 MeshData rock() {
-    MeshData m = makeSphere(9, 6);
+    MeshData m = makeSphere(6, 3);
     for (auto& v : m.vertices) {
         const float k = 0.8f + 0.35f * hash(std::round(v.position.x * 10.0f), std::round(v.position.z * 10.0f + v.position.y * 7.0f));
         v.position = v.position * k * glm::vec3(0.8f, 0.5f, 0.7f) + glm::vec3(0, 0.18f, 0);
@@ -228,12 +229,12 @@ MeshData reed() {
     const glm::vec4 stem = tinted();
     const glm::vec4 head = fixedColour({0.45f, 0.3f, 0.17f});
     const glm::vec3 spots[5] = {{0, 0, 0}, {0.12f, 0, 0.05f}, {-0.1f, 0, 0.08f}, {0.05f, 0, -0.12f}, {-0.06f, 0, -0.07f}};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const float h = 0.9f + 0.4f * hash(float(i), 3.0f);
         const float tilt = (hash(float(i), 7.0f) - 0.5f) * 0.3f;
         glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), spots[i]), tilt, glm::vec3(1, 0, 1));
-        m.append(makeCylinder(6, stem), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
-        if (i % 2 == 0) m.append(makeCylinder(8, head), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
+        m.append(makeCylinder(3, stem), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
+        if (i % 2 == 0) m.append(makeCylinder(4, head), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
     }
     m.defaultColour = {0.45f, 0.65f, 0.3f};
     return m;
@@ -241,9 +242,9 @@ MeshData reed() {
 
 MeshData bush() {
     MeshData m;
-    m.append(makeSphere(12, 8), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
-    m.append(makeSphere(12, 8), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
-    m.append(makeSphere(12, 8), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
+    m.append(makeSphere(7, 4), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
+    m.append(makeSphere(5, 3), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
+    m.append(makeSphere(5, 3), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
     m.defaultColour = {0.3f, 0.58f, 0.25f};
     return m;
 }
@@ -251,61 +252,61 @@ MeshData bush() {
 MeshData lilypad() {
     MeshData m;
     // A disc with a wedge cut out.
-    const int segments = 20;
+    const int segments = 12;
     m.vertices.push_back({{0, 0.05f, 0}, {0, 1, 0}, tinted(), {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         const float t = 0.35f + (2.0f * kPi - 0.7f) * float(s) / float(segments);
         m.vertices.push_back({{std::cos(t) * 0.4f, 0.05f, std::sin(t) * 0.4f}, {0, 1, 0}, tinted(), {0, 0}});
     }
     for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {0u, uint32_t(s + 2), uint32_t(s + 1)});
-    m.append(makeSphere(8, 6, fixedColour({0.95f, 0.6f, 0.8f})), at({0.1f, 0.1f, -0.05f}, glm::vec3(0.12f)));
+    m.append(makeSphere(6, 4, fixedColour({0.95f, 0.6f, 0.8f})), at({0.1f, 0.1f, -0.05f}, glm::vec3(0.12f)));
     m.defaultColour = {0.3f, 0.6f, 0.25f};
     return m;
 }
 
 void eyes(MeshData& m, glm::vec3 centre, float apart, float size) {
     const glm::vec4 black = fixedColour({0.05f, 0.05f, 0.05f});
-    m.append(makeSphere(8, 6, black), at(centre + glm::vec3(apart, 0, 0), glm::vec3(size)));
-    m.append(makeSphere(8, 6, black), at(centre - glm::vec3(apart, 0, 0), glm::vec3(size)));
+    m.append(makeSphere(6, 4, black), at(centre + glm::vec3(apart, 0, 0), glm::vec3(size)));
+    m.append(makeSphere(6, 4, black), at(centre - glm::vec3(apart, 0, 0), glm::vec3(size)));
 }
 
 MeshData kitty() {
     MeshData m;
-    m.append(makeSphere(), at({0, 0.22f, 0}, {0.28f, 0.24f, 0.5f}));
-    m.append(makeSphere(), at({0, 0.36f, 0.28f}, {0.24f, 0.22f, 0.22f}));
-    m.append(makeCone(8), at({0.07f, 0.5f, 0.28f}, {0.07f, 0.1f, 0.07f}));
-    m.append(makeCone(8), at({-0.07f, 0.5f, 0.28f}, {0.07f, 0.1f, 0.07f}));
+    m.append(makeSphere(10, 6), at({0, 0.22f, 0}, {0.28f, 0.24f, 0.5f}));
+    m.append(makeSphere(10, 6), at({0, 0.36f, 0.28f}, {0.24f, 0.22f, 0.22f}));
+    m.append(makeCone(6), at({0.07f, 0.5f, 0.28f}, {0.07f, 0.1f, 0.07f}));
+    m.append(makeCone(6), at({-0.07f, 0.5f, 0.28f}, {0.07f, 0.1f, 0.07f}));
     eyes(m, {0, 0.39f, 0.38f}, 0.055f, 0.04f);
-    m.append(makeSphere(6, 4, fixedColour({0.9f, 0.5f, 0.55f})), at({0, 0.35f, 0.395f}, glm::vec3(0.03f)));
+    m.append(makeSphere(5, 3, fixedColour({0.9f, 0.5f, 0.55f})), at({0, 0.35f, 0.395f}, glm::vec3(0.03f)));
     for (int i = 0; i < 4; ++i) {
         const float x = (i % 2 ? 0.08f : -0.08f), z = (i < 2 ? 0.15f : -0.15f);
-        m.append(makeCylinder(6), at({x, 0.07f, z}, {0.07f, 0.14f, 0.07f}));
+        m.append(makeCylinder(5), at({x, 0.07f, z}, {0.07f, 0.14f, 0.07f}));
     }
-    m.append(makeCylinder(6), atRot({0, 0.35f, -0.3f}, {0.05f, 0.3f, 0.05f}, -0.6f, {1, 0, 0}));
+    m.append(makeCylinder(5), atRot({0, 0.35f, -0.3f}, {0.05f, 0.3f, 0.05f}, -0.6f, {1, 0, 0}));
     m.defaultColour = {0.95f, 0.62f, 0.3f};
     return m;
 }
 
 MeshData frog() {
     MeshData m;
-    m.append(makeSphere(), at({0, 0.1f, 0}, {0.26f, 0.16f, 0.32f}));
-    m.append(makeSphere(10, 8, fixedColour({0.95f, 0.95f, 0.85f})), at({0.07f, 0.2f, 0.1f}, glm::vec3(0.09f)));
-    m.append(makeSphere(10, 8, fixedColour({0.95f, 0.95f, 0.85f})), at({-0.07f, 0.2f, 0.1f}, glm::vec3(0.09f)));
+    m.append(makeSphere(10, 6), at({0, 0.1f, 0}, {0.26f, 0.16f, 0.32f}));
+    m.append(makeSphere(7, 5, fixedColour({0.95f, 0.95f, 0.85f})), at({0.07f, 0.2f, 0.1f}, glm::vec3(0.09f)));
+    m.append(makeSphere(7, 5, fixedColour({0.95f, 0.95f, 0.85f})), at({-0.07f, 0.2f, 0.1f}, glm::vec3(0.09f)));
     eyes(m, {0, 0.215f, 0.135f}, 0.075f, 0.045f);
-    m.append(makeSphere(8, 6), at({0.13f, 0.04f, -0.08f}, {0.1f, 0.07f, 0.18f}));
-    m.append(makeSphere(8, 6), at({-0.13f, 0.04f, -0.08f}, {0.1f, 0.07f, 0.18f}));
+    m.append(makeSphere(6, 4), at({0.13f, 0.04f, -0.08f}, {0.1f, 0.07f, 0.18f}));
+    m.append(makeSphere(6, 4), at({-0.13f, 0.04f, -0.08f}, {0.1f, 0.07f, 0.18f}));
     m.defaultColour = {0.35f, 0.7f, 0.25f};
     return m;
 }
 
 MeshData bird() {
     MeshData m;
-    m.append(makeSphere(), at({0, 0.12f, 0}, {0.12f, 0.12f, 0.22f}));
-    m.append(makeSphere(), at({0, 0.2f, 0.1f}, glm::vec3(0.1f)));
-    m.append(makeCone(8, fixedColour({0.95f, 0.7f, 0.15f})), atRot({0, 0.2f, 0.17f}, {0.04f, 0.07f, 0.04f}, kPi * 0.5f, {1, 0, 0}));
+    m.append(makeSphere(10, 6), at({0, 0.12f, 0}, {0.12f, 0.12f, 0.22f}));
+    m.append(makeSphere(10, 6), at({0, 0.2f, 0.1f}, glm::vec3(0.1f)));
+    m.append(makeCone(6, fixedColour({0.95f, 0.7f, 0.15f})), atRot({0, 0.2f, 0.17f}, {0.04f, 0.07f, 0.04f}, kPi * 0.5f, {1, 0, 0}));
     eyes(m, {0, 0.22f, 0.14f}, 0.035f, 0.02f);
-    m.append(makeSphere(8, 6), atRot({0.07f, 0.14f, -0.01f}, {0.03f, 0.08f, 0.16f}, 0.3f, {0, 0, 1}));
-    m.append(makeSphere(8, 6), atRot({-0.07f, 0.14f, -0.01f}, {0.03f, 0.08f, 0.16f}, -0.3f, {0, 0, 1}));
+    m.append(makeSphere(6, 4), atRot({0.07f, 0.14f, -0.01f}, {0.03f, 0.08f, 0.16f}, 0.3f, {0, 0, 1}));
+    m.append(makeSphere(6, 4), atRot({-0.07f, 0.14f, -0.01f}, {0.03f, 0.08f, 0.16f}, -0.3f, {0, 0, 1}));
     m.append(makeBox(), at({0, 0.13f, -0.14f}, {0.08f, 0.02f, 0.1f}));
     m.defaultColour = {0.45f, 0.35f, 0.3f};
     return m;
@@ -315,8 +316,8 @@ MeshData butterfly() {
     MeshData m;
     m.append(makeCylinder(6, fixedColour({0.15f, 0.1f, 0.1f})), atRot({0, 0, 0}, {0.02f, 0.12f, 0.02f}, kPi * 0.5f, {1, 0, 0}));
     for (int side = -1; side <= 1; side += 2) {
-        m.append(makeDisc(12, 1, 0.5f), atRot({side * 0.055f, 0, 0.02f}, {0.1f, 1.0f, 0.09f}, side * 0.3f, {0, 0, 1}));
-        m.append(makeDisc(12, 1, 0.5f), atRot({side * 0.045f, 0, -0.04f}, {0.07f, 1.0f, 0.06f}, side * 0.3f, {0, 0, 1}));
+        m.append(makeDisc(8, 1, 0.5f), atRot({side * 0.055f, 0, 0.02f}, {0.1f, 1.0f, 0.09f}, side * 0.3f, {0, 0, 1}));
+        m.append(makeDisc(8, 1, 0.5f), atRot({side * 0.045f, 0, -0.04f}, {0.07f, 1.0f, 0.06f}, side * 0.3f, {0, 0, 1}));
     }
     m.defaultColour = {0.95f, 0.55f, 0.15f};
     return m;
@@ -344,8 +345,8 @@ MeshData buildModel(const std::string& name) {
     if (name == "reed") return reed();
     if (name == "bush") return bush();
     if (name == "lilypad") return lilypad();
-    if (name == "sphere") return makeSphere(20, 14);
-    if (name == "cylinder") return makeCylinder(20);
+    if (name == "sphere") return makeSphere(12, 8);
+    if (name == "cylinder") return makeCylinder(12);
     if (name == "kitty") return kitty();
     if (name == "frog") return frog();
     if (name == "bird") return bird();
@@ -358,7 +359,7 @@ MeshData buildModel(const std::string& name) {
         for (auto& v : m.vertices) v.uv.x = 1.0f - v.uv.x;
         return m;
     }
-    if (name == "sparkle") return makeSphere(6, 4);
+    if (name == "sparkle") return makeSphere(5, 3);
     return makeBox();
 }
 
@@ -370,30 +371,30 @@ std::vector<GirlPartMesh> buildGirlParts() {
     std::vector<GirlPartMesh> parts(size_t(GirlPart::Count));
 
     MeshData& body = parts[size_t(GirlPart::Body)].mesh;
-    body.append(makeCone(16, dress), at({0, 0.62f, 0}, {0.5f, 0.46f, 0.42f}));        // skirt
-    body.append(makeSphere(14, 10, dress), at({0, 0.92f, 0}, {0.3f, 0.38f, 0.24f}));  // chest
-    body.append(makeCylinder(8, skin), at({0, 1.13f, 0}, {0.09f, 0.12f, 0.09f}));     // neck
+    body.append(makeCone(10, dress), at({0, 0.62f, 0}, {0.5f, 0.46f, 0.42f}));        // skirt
+    body.append(makeSphere(8, 5, dress), at({0, 0.92f, 0}, {0.3f, 0.38f, 0.24f}));  // chest
+    body.append(makeCylinder(6, skin), at({0, 1.13f, 0}, {0.09f, 0.12f, 0.09f}));     // neck
     parts[size_t(GirlPart::Body)].joint = {0, 0.74f, 0};
 
     MeshData& head = parts[size_t(GirlPart::Head)].mesh;
-    head.append(makeSphere(16, 12, skin), at({0, 0.15f, 0}, {0.3f, 0.32f, 0.3f}));
-    head.append(makeSphere(16, 12, hair), at({0, 0.2f, -0.03f}, {0.33f, 0.32f, 0.32f}));
-    head.append(makeSphere(10, 8, hair), at({0, 0.12f, -0.17f}, {0.16f, 0.3f, 0.14f}));  // ponytail
-    head.append(makeSphere(8, 6, fixedColour({0.9f, 0.3f, 0.45f})), at({0, 0.3f, -0.14f}, glm::vec3(0.08f)));
+    head.append(makeSphere(8, 5, skin), at({0, 0.15f, 0}, {0.3f, 0.32f, 0.3f}));
+    head.append(makeSphere(8, 5, hair), at({0, 0.2f, -0.03f}, {0.33f, 0.32f, 0.32f}));
+    head.append(makeSphere(7, 5, hair), at({0, 0.12f, -0.17f}, {0.16f, 0.3f, 0.14f}));  // ponytail
+    head.append(makeSphere(6, 4, fixedColour({0.9f, 0.3f, 0.45f})), at({0, 0.3f, -0.14f}, glm::vec3(0.08f)));
     eyes(head, {0, 0.16f, 0.14f}, 0.055f, 0.035f);
-    head.append(makeSphere(8, 6, fixedColour({0.9f, 0.45f, 0.45f})), at({0, 0.07f, 0.145f}, {0.06f, 0.025f, 0.02f}));
+    head.append(makeSphere(6, 4, fixedColour({0.9f, 0.45f, 0.45f})), at({0, 0.07f, 0.145f}, {0.06f, 0.025f, 0.02f}));
     parts[size_t(GirlPart::Head)].joint = {0, 1.16f, 0};
 
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? 0.19f : -0.19f;
         MeshData& arm = parts[size_t(side == 0 ? GirlPart::ArmLeft : GirlPart::ArmRight)].mesh;
-        arm.append(makeSphere(8, 6, dress), at({0, -0.04f, 0}, glm::vec3(0.11f)));
-        arm.append(makeCylinder(8, skin), at({0, -0.22f, 0}, {0.075f, 0.36f, 0.075f}));
-        arm.append(makeSphere(8, 6, skin), at({0, -0.41f, 0}, glm::vec3(0.09f)));
+        arm.append(makeSphere(6, 4, dress), at({0, -0.04f, 0}, glm::vec3(0.11f)));
+        arm.append(makeCylinder(6, skin), at({0, -0.22f, 0}, {0.075f, 0.36f, 0.075f}));
+        arm.append(makeSphere(6, 4, skin), at({0, -0.41f, 0}, glm::vec3(0.09f)));
         parts[size_t(side == 0 ? GirlPart::ArmLeft : GirlPart::ArmRight)].joint = {x, 1.05f, 0};
 
         MeshData& leg = parts[size_t(side == 0 ? GirlPart::LegLeft : GirlPart::LegRight)].mesh;
-        leg.append(makeCylinder(8, skin), at({0, -0.25f, 0}, {0.09f, 0.5f, 0.09f}));
+        leg.append(makeCylinder(6, skin), at({0, -0.25f, 0}, {0.09f, 0.5f, 0.09f}));
         leg.append(makeBox(shoe), at({0, -0.51f, 0.03f}, {0.11f, 0.07f, 0.18f}));
         parts[size_t(side == 0 ? GirlPart::LegLeft : GirlPart::LegRight)].joint = {x * 0.45f, 0.55f, 0};
     }

@@ -47,9 +47,35 @@ float hash1(float x) {
 
 bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
 
+// Plain one-sided models that may stand still long enough to be merged.
+bool stillKind(const std::string& mesh) {
+    return mesh == "tree" || mesh == "rock" || mesh == "reed" || mesh == "bush" || mesh == "cube" ||
+           mesh == "sphere" || mesh == "cylinder" || !isKnownModel(mesh);
+}
+
 // Not among the shared loader's functions; only this renderer turns the winding round.
 PFNGLFRONTFACEPROC frontFace = nullptr;
 }  // namespace
+
+Frustum::Frustum(const glm::mat4& m) {
+    // Each plane from the rows of the matrix: w +- x, w +- y, w +- z.
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec4 row(m[0][i], m[1][i], m[2][i], m[3][i]);
+        const glm::vec4 w(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[i * 2] = w + row;
+        planes[i * 2 + 1] = w - row;
+    }
+    for (auto& p : planes) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 0.0f) p /= len;
+    }
+}
+
+bool Frustum::sees(const glm::vec3& c, float radius) const {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -radius) return false;
+    return true;
+}
 
 Camera* pickCamera(const Runtime& rt) {
     Camera* best = nullptr;
@@ -155,6 +181,30 @@ std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int
     return out;
 }
 
+void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
+             const glm::vec4& cell) {
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
+    // The front, then the back with its glyph mirrored so that it reads from behind too.
+    for (int side = 0; side < 2; ++side) {
+        const auto base = uint32_t(into.vertices.size());
+        for (Vertex v : card.vertices) {
+            v.position = glm::vec3(world * glm::vec4(v.position, 1.0f));
+            glm::vec3 n = normalMat * v.normal;
+            n = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 0, 1);
+            v.normal = side ? -n : n;
+            const glm::vec2 uv = glm::clamp(side ? glm::vec2(1.0f - v.uv.x, v.uv.y) : v.uv, 0.004f, 0.996f);
+            v.uv = glm::vec2(cell.x, cell.y) + uv * glm::vec2(cell.z, cell.w);
+            v.colour = glm::vec4(glm::vec3(colour), 0.0f);
+            into.vertices.push_back(v);
+        }
+        for (size_t i = 0; i + 2 < card.indices.size(); i += 3) {
+            const uint32_t a = base + card.indices[i], b = base + card.indices[i + 1], c = base + card.indices[i + 2];
+            if (side) into.indices.insert(into.indices.end(), {a, c, b});
+            else into.indices.insert(into.indices.end(), {a, b, c});
+        }
+    }
+}
+
 SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
@@ -168,11 +218,14 @@ SceneRenderer::~SceneRenderer() {
     for (auto& m : girl_) freeMesh(m);
     for (auto& figure : figures_)
         for (auto& m : figure) freeMesh(m);
+    for (auto& m : stillPieces_) freeMesh(m);
+    freeMesh(solidGpu_);
+    freeMesh(cardGpu_);
     freeMesh(quad_);
-    freeMesh(skyTriangle_);
+    freeMesh(skyDome_);
     if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
     if (dotTexture_) gl::DeleteTextures(1, &dotTexture_);
-    for (auto& [t, tex] : letters_) gl::DeleteTextures(1, &tex);
+    if (letterAtlas_) gl::DeleteTextures(1, &letterAtlas_);
 }
 
 bool SceneRenderer::init(TextShaper* text, std::string& error) {
@@ -183,7 +236,8 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         return false;
     }
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
-    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD_VARIANT\n")) return false;
+    if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
+    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n")) return false;
     if (!sky_.build(shaders::skyVertex, shaders::skyFragment, error)) return false;
     for (const auto& part : buildGirlParts()) {
         girl_.push_back(upload(part.mesh));
@@ -192,10 +246,33 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     for (int c = 0; c < int(Creature::Count); ++c)
         for (const auto& part : buildFigure(Creature(c))) figures_[size_t(c)].push_back(upload(part.mesh));
     quad_ = upload(makeQuad());
-    MeshData tri;
-    tri.vertices = {{{-1, -1, 0}}, {{3, -1, 0}}, {{-1, 3, 0}}};
-    tri.indices = {0, 1, 2};
-    skyTriangle_ = upload(tri);
+    skyDome_ = upload(makeSphere(16, 8));
+    // Bounds of the posed figures: their parts at rest, with room for the poses to swing.
+    auto bound = [](const std::vector<MeshData>& parts, glm::vec3& centre, float& radius) {
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (const auto& m : parts)
+            for (const auto& v : m.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+        if (lo.x > hi.x) return;
+        centre = (lo + hi) * 0.5f;
+        radius = glm::length(hi - lo) * 0.5f * 1.5f;
+    };
+    {
+        std::vector<MeshData> parts;
+        for (const auto& part : buildGirlParts()) {
+            MeshData m = part.mesh;
+            for (auto& v : m.vertices) v.position += part.joint;
+            parts.push_back(std::move(m));
+        }
+        bound(parts, girlCentre_, girlRadius_);
+    }
+    for (int c = 0; c < int(Creature::Count); ++c) {
+        std::vector<MeshData> parts;
+        for (const auto& part : buildFigure(Creature(c))) parts.push_back(part.mesh);
+        bound(parts, figureCentre_[c], figureRadius_[c]);
+    }
     constexpr int size = 128;
     for (int i = 0; i < kWaterFrames; ++i) {
         const auto px = rippleFrame(i, kWaterFrames, size);
@@ -211,14 +288,40 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
             p[3] = uint8_t(a * a * 255.0f);
         }
     dotTexture_ = makeTexture(32, 32, dot.data(), false, false);
+    // Every letter card in one texture: changing textures between draws is what costs most.
+    {
+        const int side = kLetterCard * kLetterCells;
+        std::vector<uint8_t> empty(size_t(side) * size_t(side) * 2, 0);
+        gl::GenTextures(1, &letterAtlas_);
+        gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Small levels would mix neighbouring cards.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+    }
     ready_ = true;
     return true;
 }
 
-SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m) {
+SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m, bool keepVertices) {
     GpuMesh g;
+    if (keepVertices) g.cpu = std::make_shared<const MeshData>(m);
     g.count = int(m.indices.size());
     g.defaultColour = m.defaultColour;
+    if (!m.vertices.empty()) {
+        glm::vec3 lo(m.vertices[0].position), hi = lo;
+        for (const auto& v : m.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = glm::length(hi - lo) * 0.5f;
+    }
     gl::GenVertexArrays(1, &g.vao);
     gl::BindVertexArray(g.vao);
     gl::GenBuffers(1, &g.vbo);
@@ -248,7 +351,66 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
     return it->second;
 }
 
+void SceneRenderer::rebuildStill() {
+    for (auto& m : stillPieces_) {
+        gl::DeleteVertexArrays(1, &m.vao);
+        gl::DeleteBuffers(1, &m.vbo);
+        gl::DeleteBuffers(1, &m.ibo);
+    }
+    stillPieces_.clear();
+    auto model = [this](const std::string& name) -> const MeshData& {
+        auto it = stillModels_.find(name);
+        if (it == stillModels_.end()) it = stillModels_.emplace(name, buildModel(name)).first;
+        return it->second;
+    };
+    for (const MeshData& piece : mergeStill(still_.members(), 8, model))
+        if (!piece.empty()) stillPieces_.push_back(upload(piece, false));
+}
+
+void SceneRenderer::use(ShaderProgram& p) {
+    if (current_ == &p) return;
+    current_ = &p;
+    p.use();
+}
+
+void SceneRenderer::flush(MeshData& data, GpuMesh& gpu) {
+    if (data.indices.empty()) return;
+    if (!gpu.vao) {
+        gpu = upload(data, false);
+    } else {
+        gl::BindVertexArray(gpu.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+                       GL_STREAM_DRAW);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                       data.indices.data(), GL_STREAM_DRAW);
+        gpu.count = int(data.indices.size());
+    }
+    MeshData* keep = stream_;
+    stream_ = nullptr;
+    draw(gpu, glm::mat4(1.0f), glm::vec4(1.0f));
+    stream_ = keep;
+    data.vertices.clear();
+    data.indices.clear();
+}
+
 void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour) {
+    if (stream_) {
+        if (!m.cpu) return;
+        StillMember placed;
+        placed.world = model;
+        placed.colour = glm::vec3(colour);
+        appendStill(*stream_, *m.cpu, placed);
+        if (streamTwoSided_) {
+            const size_t first = stream_->vertices.size();
+            appendStill(*stream_, *m.cpu, placed);
+            for (size_t i = first; i < stream_->vertices.size(); ++i) stream_->vertices[i].normal *= -1.0f;
+            const size_t tris = m.cpu->indices.size() / 3, start = stream_->indices.size() - tris * 3;
+            for (size_t t = 0; t < tris; ++t) std::swap(stream_->indices[start + t * 3 + 1], stream_->indices[start + t * 3 + 2]);
+        }
+        return;
+    }
     ShaderProgram& p = current_ ? *current_ : lit_;
     p.set("uModel", model);
     p.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
@@ -256,6 +418,7 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
     gl::BindVertexArray(m.vao);
     gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
+    triangles_ += m.count / 3;
 }
 
 glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
@@ -263,14 +426,31 @@ glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
     return isPlainWhite(c) ? glm::vec4(m.defaultColour, c.a) : c;
 }
 
-unsigned SceneRenderer::letterTexture(const std::string& text) {
+glm::vec4 SceneRenderer::letterCell(const std::string& text) {
+    constexpr float cellUv = 1.0f / float(kLetterCells);
+    auto cellRect = [&](int index) {
+        return glm::vec4(float(index % kLetterCells) * cellUv, float(index / kLetterCells) * cellUv, cellUv, cellUv);
+    };
     auto it = letters_.find(text);
-    if (it != letters_.end()) return it->second;
-    constexpr int card = 256, ring = 14;
+    if (it != letters_.end()) {
+        it->second.used = letterClock_;
+        return cellRect(it->second.index);
+    }
+    // A free cell, else the one seen longest ago (a level shows far fewer letters than cells).
+    int index = int(letters_.size());
+    if (index >= kLetterCells * kLetterCells) {
+        auto oldest = letters_.begin();
+        for (auto i = letters_.begin(); i != letters_.end(); ++i)
+            if (i->second.used < oldest->second.used) oldest = i;
+        index = oldest->second.index;
+        letters_.erase(oldest);
+    }
+    letters_[text] = {index, letterClock_};
+    constexpr int card = kLetterCard, ring = 7;
     std::vector<uint8_t> px;
 #ifdef PW_SCENE_HAS_TEXT
     if (text_ && !text.empty()) {
-        const TextBitmap b = text_->render(text, 190);
+        const TextBitmap b = text_->render(text, 96);
         px = letterCard(b.rgba, b.width, b.height, card, ring);
     }
 #endif
@@ -284,9 +464,18 @@ unsigned SceneRenderer::letterTexture(const std::string& text) {
             }
         px = letterCard(disc, card, card, card, ring);
     }
-    const unsigned t = makeTexture(card, card, px.data(), false, true);
-    letters_[text] = t;
-    return t;
+    // Only fill and ring are read: two channels.
+    std::vector<uint8_t> rg(size_t(card) * card * 2);
+    for (size_t i = 0; i < size_t(card) * card; ++i) {
+        rg[i * 2] = px[i * 4];
+        rg[i * 2 + 1] = px[i * 4 + 1];
+    }
+    gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, (index % kLetterCells) * card, (index / kLetterCells) * card, card, card, GL_RG,
+                      GL_UNSIGNED_BYTE, rg.data());
+    atlasDirty_ = true;
+    return cellRect(index);
 }
 
 void SceneRenderer::drawGirl(Runtime& rt, const Renderer& r, const glm::mat4& world, const glm::vec4& colour) {
@@ -376,6 +565,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
         const float scale = std::max(glm::length(glm::vec3(world[0])), 0.01f);
         const glm::vec3 centre(world[3]);
         const GpuMesh& drop = mesh("sparkle");
+        use(lit_);
         lit_.set("uEmissive", 0.35f);
         for (int i = 0; i < kSplashDrops; ++i) {
             SplashDrop d;
@@ -387,6 +577,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
         GutsLook g;
         if (!gutsLook(age, duration, g)) return;
         const GpuMesh& blob = mesh("sphere");
+        use(lit_);
         lit_.set("uEmissive", 0.1f);
         // A flat splat on the ground and a few drops round it, turned with the effect.
         const glm::mat4 base = glm::scale(world, glm::vec3(1.6f * std::max(g.spread, 0.05f)));
@@ -401,16 +592,17 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
                  i % 2 ? green : dark);
         }
     } else {
-        lit_.set("uEmissive", 1.0f);
-        lit_.set("uTextureMode", 1);
+        use(litTextured_);
+        litTextured_.set("uEmissive", 1.0f);
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
         drawSparkleBurst(world, glm::vec3(1.0f, 0.86f, 0.35f), 1.0f, double(age / duration), view);
-        lit_.set("uTextureMode", 0);
+        use(lit_);
     }
 }
 
 void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
+    triangles_ = 0;
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
     gl::Viewport(0, 0, drawable.x, drawable.y);
     gl::DepthMask(GL_TRUE);
@@ -434,7 +626,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     gl::CullFace(GL_BACK);
     // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
     frontFace(GL_CW);
-    for (ShaderProgram* p : {&card_, &lit_}) {
+    for (ShaderProgram* p : {&card_, &litTextured_, &lit_}) {
         p->use();
         p->set("uViewProj", viewProj);
         p->set("uLightDir", lightDir);
@@ -446,15 +638,39 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         p->set("uFog", glm::vec2(45.0f, 170.0f));
         p->set("uTexture", 0);
         p->set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
-        p->set("uTextureMode", 0);
         p->set("uEmissive", 0.0f);
     }
     current_ = &lit_;
+    const Frustum frustum(viewProj);
+    culled_ = 0;
+    // A sphere round the model as the renderer places it; effects and sparkles always draw.
+    auto inView = [&](const Renderer& r, const glm::mat4& world) {
+        glm::vec3 centre(0.0f);
+        float radius = 0.0f;
+        Creature creature;
+        if (r.mesh == "girl") {
+            centre = girlCentre_;
+            radius = girlRadius_;
+        } else if (creatureFor(r.mesh, creature)) {
+            centre = figureCentre_[size_t(creature)];
+            radius = figureRadius_[size_t(creature)];
+        } else if (r.mesh == "sparkle" || r.mesh == "ground") {
+            return true;
+        } else {
+            const GpuMesh& m = mesh(r.mesh);
+            centre = m.centre;
+            radius = m.radius;
+        }
+        const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                      glm::length(glm::vec3(world[2]))});
+        return frustum.sees(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * scale);
+    };
     gl::ActiveTexture(GL_TEXTURE0);
 
     solid_.clear();
     cards_.clear();
     sparkleItems_.clear();
+    stillCandidates_.clear();
     effects_.clear();
     const double now = rt.now();
     for (const auto& o : rt.objects()) {
@@ -468,84 +684,126 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             const auto* r = dynamic_cast<const Renderer*>(part.get());
             if (!r || r->mesh == "sky") continue;
             const glm::mat4 world = o->worldMatrix();
+            if (stillKind(r->mesh)) {
+                // Judged once every candidate has been seen.
+                still_.offer({r, r->mesh, world, glm::vec3(colourFor(*r, mesh(r->mesh)))});
+                stillCandidates_.push_back({r, world, 0.0f});
+                continue;
+            }
+            if (!inView(*r, world)) {
+                ++culled_;
+                continue;
+            }
             // The ground lies under everything: last, so that what stands on it hides it.
             const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
             (r->mesh == "sparkle" ? sparkleItems_ : r->mesh == "letter" ? cards_ : solid_).push_back({r, world, d});
         }
     }
+    if (still_.update()) rebuildStill();
+    for (const Item& item : stillCandidates_) {
+        if (still_.contains(item.r)) continue;
+        if (!inView(*item.r, item.world)) {
+            ++culled_;
+            continue;
+        }
+        solid_.push_back({item.r, item.world, glm::length(glm::vec3(item.world[3]) - camPos)});
+    }
     // Near to far, so that hidden pixels are rejected before they are shaded.
     std::sort(solid_.begin(), solid_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
     gl::Disable(GL_BLEND);
+    const Item* ground = nullptr;
     for (const Item& item : solid_) {
         const Renderer* r = item.r;
         const glm::mat4& world = item.world;
-        lit_.set("uEmissive", 0.0f);
-        lit_.set("uTextureMode", 0);
         Creature creature;
+        stream_ = &solidStream_;
+        streamTwoSided_ = false;
         if (r->mesh == "girl") {
             drawGirl(rt, *r, world, tintOf(*r));
         } else if (creatureFor(r->mesh, creature)) {
             // Wings are single sheets, seen from both sides.
-            const bool twoSided = creature == Creature::Butterfly;
-            if (twoSided) gl::Disable(GL_CULL_FACE);
+            streamTwoSided_ = creature == Creature::Butterfly;
             drawFigure(creature, *r, world);
-            if (twoSided) gl::Enable(GL_CULL_FACE);
+        } else if (r->mesh == "ground") {
+            ground = &item;
         } else if (r->mesh == "water") {
+            stream_ = nullptr;
             const auto& m = mesh("water");
             // The flip-book frame: the shared material's main texture, else the material's name.
             std::string frame = r->material;
             if (r->sharedMaterial)
                 if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
             gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
-            lit_.set("uTextureMode", 1);
-            lit_.set("uEmissive", 0.25f);
+            use(litTextured_);
+            litTextured_.set("uEmissive", 0.25f);
             draw(m, world, colourFor(*r, m));
         } else {
             const auto& m = mesh(r->mesh);
             // Flat and thin models are seen from both sides.
-            const bool twoSided = r->mesh == "lilypad" || r->mesh == "ground";
-            if (twoSided) gl::Disable(GL_CULL_FACE);
+            streamTwoSided_ = r->mesh == "lilypad";
             draw(m, world, colourFor(*r, m));
-            if (twoSided) gl::Enable(GL_CULL_FACE);
         }
+    }
+    stream_ = nullptr;
+    streamTwoSided_ = false;
+    // Everything that moves in one draw, then the merged scenery, then the ground under it all.
+    use(lit_);
+    lit_.set("uEmissive", 0.0f);
+    flush(solidStream_, solidGpu_);
+    for (const GpuMesh& piece : stillPieces_)
+        if (frustum.sees(piece.centre, piece.radius)) draw(piece, glm::mat4(1.0f), glm::vec4(1.0f));
+        else ++culled_;
+    if (ground) {
+        const auto& m = mesh("ground");
+        gl::Disable(GL_CULL_FACE);
+        draw(m, ground->world, colourFor(*ground->r, m));
+        gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.
     if (!cards_.empty()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
                                             {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
-        current_ = &card_;
-        card_.use();
+        use(card_);
         card_.set("uEmissive", 0.55f);
-        gl::Disable(GL_CULL_FACE);
         const GpuMesh& card = mesh("letter");
-        for (const Item& item : cards_) {
+        ++letterClock_;
+        cells_.clear();
+        for (const Item& item : cards_) cells_.push_back(letterCell(item.r->text));
+        gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
+        if (atlasDirty_) {
+            gl::GenerateMipmap(GL_TEXTURE_2D);
+            atlasDirty_ = false;
+        }
+        for (size_t i = 0; i < cards_.size(); ++i) {
+            const Item& item = cards_[i];
             const Renderer* r = item.r;
             const glm::vec4 tint = tintOf(*r);
             const glm::vec4 c = isPlainWhite(tint)
                                     ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
                                     : tint;
-            gl::BindTexture(GL_TEXTURE_2D, letterTexture(r->text));
-            draw(card, item.world, c);
+            if (card.cpu) addCard(cardStream_, *card.cpu, item.world, c, cells_[i]);
         }
-        gl::Enable(GL_CULL_FACE);
-        current_ = &lit_;
-        lit_.use();
+        flush(cardStream_, cardGpu_);
     }
     // The sky last among the solid things: only the pixels nothing covers are shaded.
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     sky_.use();
-    sky_.set("uInvViewProj", glm::inverse(viewProj));
+    current_ = &sky_;
+    sky_.set("uViewProj", viewProj);
+    sky_.set("uCameraPos", camPos);
+    // Well inside the far plane whatever way the camera looks; the shader pins it to the back.
+    sky_.set("uRadius", std::max(cam->farPlane * 0.5f, 1.0f));
     sky_.set("uHorizon", kHorizon);
     sky_.set("uZenith", kZenith);
     sky_.set("uGround", kBelow);
     sky_.set("uSunDir", lightDir);
-    gl::BindVertexArray(skyTriangle_.vao);
-    gl::DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    gl::BindVertexArray(skyDome_.vao);
+    gl::DrawElements(GL_TRIANGLES, skyDome_.count, GL_UNSIGNED_INT, nullptr);
+    triangles_ += skyDome_.count / 3;
     ++drawCalls_;
     gl::DepthMask(GL_TRUE);
-
-    lit_.use();
+    use(lit_);
 
     // Forget sparkles that are gone.
     for (auto it = sparkles_.begin(); it != sparkles_.end();) {
@@ -564,7 +822,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
                 gl::Disable(GL_CULL_FACE);
                 gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
             }
-            lit_.set("uTextureMode", 0);
             drawEffect(*fx, view);
             if (additive) {
                 gl::Enable(GL_CULL_FACE);
@@ -580,8 +837,8 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::DepthMask(GL_FALSE);
         gl::Disable(GL_CULL_FACE);
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
-        lit_.set("uTextureMode", 1);
-        lit_.set("uEmissive", 1.0f);
+        use(litTextured_);
+        litTextured_.set("uEmissive", 1.0f);
         for (const auto& item : sparkleItems_) drawSparkle(*item.r, item.world, tintOf(*item.r), now, view);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);

@@ -15,6 +15,7 @@
 #include "platform/creature_poses.h"
 #include "platform/meshes.h"
 #include "platform/shaders.h"
+#include "platform/still_batch.h"
 
 namespace pw {
 
@@ -41,6 +42,19 @@ bool sparkleLook(double age, SparkleLook& out);
 // cropped to its own pixels and scaled to fill the card.
 std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int height, int cardSize, int ring);
 
+// The six planes of what a view-projection matrix sees, normals pointing inwards.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& viewProj);
+    // False only when the sphere lies wholly outside one plane.
+    bool sees(const glm::vec3& centre, float radius) const;
+};
+
+// A letter card moved into the world, front and back, its uv mapped into its atlas cell
+// (offset xy, size zw); the back's glyph is mirrored so that it reads from behind.
+void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
+             const glm::vec4& cell);
+
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -52,17 +66,30 @@ public:
     bool init(TextShaper* text, std::string& error);
     void render(Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
+    int triangles() const { return triangles_; }  // drawn last frame, sky included
+    int culled() const { return culled_; }  // renderers left out last frame as out of view
 
 private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
         glm::vec3 defaultColour{1.0f};
+        glm::vec3 centre{0.0f};  // a sphere round every vertex
+        float radius = 0.0f;
+        std::shared_ptr<const MeshData> cpu;  // kept for drawing through a stream
     };
-    GpuMesh upload(const MeshData& m);
+    GpuMesh upload(const MeshData& m, bool keepVertices = true);
+    // While a stream is set, draw() adds the mesh to it, moved and tinted, instead of drawing:
+    // one draw for many models. Two-sided meshes go in with their back faces as well.
+    MeshData* stream_ = nullptr;
+    bool streamTwoSided_ = false;
+    MeshData solidStream_, cardStream_;
+    GpuMesh solidGpu_, cardGpu_;
+    void flush(MeshData& data, GpuMesh& gpu);
     const GpuMesh& mesh(const std::string& name);
     void draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour);
-    unsigned letterTexture(const std::string& text);
+    // Where a text's card lies in the letter atlas (offset, size in uv); made on first use.
+    glm::vec4 letterCell(const std::string& text);
     void drawGirl(Runtime& rt, const Renderer& r, const glm::mat4& world, const glm::vec4& colour);
     void drawSparkle(const Renderer& r, const glm::mat4& world, const glm::vec4& colour, double now,
                      const glm::mat4& view);
@@ -73,16 +100,28 @@ private:
     glm::vec4 colourFor(const Renderer& r, const GpuMesh& m) const;
 
     TextShaper* text_ = nullptr;
-    ShaderProgram lit_, card_, sky_;
+    void use(ShaderProgram& p);
+    ShaderProgram lit_, litTextured_, card_, sky_;
     ShaderProgram* current_ = nullptr;  // the lit program being drawn with
     std::map<std::string, GpuMesh> meshes_;
     std::vector<GpuMesh> girl_;
     std::array<std::vector<GpuMesh>, size_t(Creature::Count)> figures_;
     std::vector<glm::vec3> girlJoints_;
-    GpuMesh quad_, skyTriangle_;
+    GpuMesh quad_, skyDome_;
+    glm::vec3 girlCentre_{0.0f}, figureCentre_[size_t(Creature::Count)];
+    float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
     unsigned waterTextures_[kWaterFrames] = {};
     unsigned dotTexture_ = 0;
-    std::map<std::string, unsigned> letters_;
+    static constexpr int kLetterCard = 128, kLetterCells = 8;  // cells along each side
+    struct LetterCell {
+        int index = 0;
+        uint64_t used = 0;
+    };
+    std::map<std::string, LetterCell> letters_;
+    unsigned letterAtlas_ = 0;
+    bool atlasDirty_ = false;
+    uint64_t letterClock_ = 0;
+    std::vector<glm::vec4> cells_;
     struct SparkleSeen {
         std::weak_ptr<Life> life;
         double since = 0;
@@ -94,9 +133,13 @@ private:
         glm::mat4 world;
         float distance;
     };
-    std::vector<Item> solid_, cards_, sparkleItems_;
+    std::vector<Item> solid_, cards_, sparkleItems_, stillCandidates_;
+    StillBatcher still_;
+    std::vector<GpuMesh> stillPieces_;
+    std::map<std::string, MeshData> stillModels_;  // the batched models' own vertices
+    void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
-    int drawCalls_ = 0;
+    int drawCalls_ = 0, culled_ = 0, triangles_ = 0;
     bool ready_ = false;
 };
 

@@ -34,13 +34,17 @@ ShaderProgram::~ShaderProgram() {
 
 bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error,
                           const std::string& defines) {
-    unsigned vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    auto withDefines = [&](const char* source) {
+        std::string text = source;
+        if (!defines.empty()) {
+            const size_t eol = text.find('\n');
+            text.insert(eol == std::string::npos ? text.size() : eol + 1, defines);
+        }
+        return text;
+    };
+    const std::string vertex = withDefines(vertexSource), fragment = withDefines(fragmentSource);
+    unsigned vs = compile(GL_VERTEX_SHADER, vertex.c_str(), error);
     if (!vs) return false;
-    std::string fragment = fragmentSource;
-    if (!defines.empty()) {
-        const size_t eol = fragment.find('\n');
-        fragment.insert(eol == std::string::npos ? fragment.size() : eol + 1, defines);
-    }
     unsigned fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), error);
     if (!fs) {
         gl::DeleteShader(vs);
@@ -70,7 +74,14 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
 }
 
 void ShaderProgram::use() const { gl::UseProgram(id_); }
-int ShaderProgram::location(const char* name) const { return gl::GetUniformLocation(id_, name); }
+int ShaderProgram::location(const char* name) const {
+    // Names are string literals: their address finds them again without asking the driver.
+    for (const auto& [key, where] : locations_)
+        if (key == name) return where;
+    const int where = gl::GetUniformLocation(id_, name);
+    locations_.emplace_back(name, where);
+    return where;
+}
 void ShaderProgram::set(const char* name, int v) const { gl::Uniform1i(location(name), v); }
 void ShaderProgram::set(const char* name, float v) const { gl::Uniform1f(location(name), v); }
 void ShaderProgram::set(const char* name, const glm::vec2& v) const { gl::Uniform2f(location(name), v.x, v.y); }
@@ -87,8 +98,8 @@ void ShaderProgram::set(const char* name, const glm::mat4& v) const {
 
 namespace shaders {
 
-// Light and fog are worked out per vertex: llvmpipe's time goes into pixels, and the pond's
-// shapes are simple enough not to show the difference.
+// Light and fog are worked out per vertex and folded into one colour: llvmpipe's time goes
+// into pixels, and every value carried to a pixel costs there.
 const char* const litVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
@@ -103,82 +114,110 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbient;        // from the sky, on faces turned up
 uniform vec3 uGroundAmbient;  // bounced from the grass, on faces turned down
 uniform vec3 uCameraPos;
+uniform vec3 uFogColour;
 uniform vec2 uFog;            // start, end
 uniform float uEmissive;
-out vec3 vLight;              // what multiplies the surface colour
-out vec4 vColour;
+#if defined(TEXTURED) || defined(GLYPH_CARD)
 out vec2 vUv;
+#endif
+#ifdef GLYPH_CARD
+out vec3 vTint;
+out vec3 vLight;
 out float vFog;
+#else
+out vec4 vColour;             // lit and fogged; a textured pixel multiplies it, then adds vFogAdd
+#ifdef TEXTURED
+out vec3 vFogAdd;
+#endif
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
     // Alpha 1 marks the parts of a model that take the renderer's colour.
-    vColour = vec4(mix(aColour.rgb, aColour.rgb * uTint.rgb, aColour.a), uTint.a);
+    vec3 tint = mix(aColour.rgb, aColour.rgb * uTint.rgb, aColour.a);
     // Slightly wrapped light so that faces turned from the sun keep their shape.
     float diffuse = max(dot(n, normalize(uLightDir)) * 0.8 + 0.2, 0.0);
     vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
-    vLight = mix(ambient + uLightColour * diffuse, vec3(1.0), uEmissive);
+    vec3 light = mix(ambient + uLightColour * diffuse, vec3(1.0), uEmissive);
     float d = length(world.xyz - uCameraPos);
-    vFog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.85;
+    float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.85;
+#ifdef GLYPH_CARD
+    vTint = tint;
+    vLight = light;
+    vFog = fog;
     vUv = aUv;
+#elif defined(TEXTURED)
+    vColour = vec4(tint * light * (1.0 - fog), uTint.a);
+    vFogAdd = uFogColour * fog;
+    vUv = aUv;
+#else
+    vColour = vec4(mix(tint * light, uFogColour, fog), uTint.a);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const litFragment = R"(#version 330 core
-#ifdef GLYPH_CARD_VARIANT
-#define GLYPH_CARD
-#endif
-in vec3 vLight;
-in vec4 vColour;
+#if defined(TEXTURED) || defined(GLYPH_CARD)
 in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+out vec4 fragColour;
+#ifdef GLYPH_CARD
+in vec3 vTint;
+in vec3 vLight;
 in float vFog;
 uniform vec3 uFogColour;
-uniform sampler2D uTexture;
-uniform int uTextureMode;   // 0 none, 1 multiply
 uniform vec3 uOutline;
-out vec4 fragColour;
 void main() {
-    vec4 base = vColour;
-    if (uTextureMode == 1) base *= texture(uTexture, vUv);
-#ifdef GLYPH_CARD
-    // Only this variant may discard: discarding anywhere costs every draw its early depth test.
-    vec2 uv = gl_FrontFacing ? vUv : vec2(1.0 - vUv.x, vUv.y);
-    vec4 t = texture(uTexture, uv);
+    // Only this program may discard: discarding anywhere costs every draw its early depth test.
+    vec4 t = texture(uTexture, vUv);
     // Red: glyph fill, green: outline ring.
     float fill = t.r, ring = t.g;
     if (max(fill, ring) < 0.35) discard;
-    base = vec4(mix(uOutline, vColour.rgb, fill / max(fill + ring * (1.0 - fill), 0.001)), 1.0);
-#endif
-    fragColour = vec4(mix(base.rgb * vLight, uFogColour, vFog), base.a);
+    vec3 base = mix(uOutline, vTint, fill / max(fill + ring * (1.0 - fill), 0.001));
+    fragColour = vec4(mix(base * vLight, uFogColour, vFog), 1.0);
 }
-)";
-
-const char* const skyVertex = R"(#version 330 core
-in vec3 aPosition;
-uniform mat4 uInvViewProj;
-out vec3 vDir;
+#else
+in vec4 vColour;
+#ifdef TEXTURED
+in vec3 vFogAdd;
 void main() {
-    vec4 farPoint = uInvViewProj * vec4(aPosition.xy, 1.0, 1.0);
-    vec4 nearPoint = uInvViewProj * vec4(aPosition.xy, -1.0, 1.0);
-    vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    gl_Position = vec4(aPosition.xy, 0.9999, 1.0);
+    vec4 t = texture(uTexture, vUv);
+    fragColour = vec4(t.rgb * vColour.rgb + vFogAdd, t.a * vColour.a);
 }
+#else
+void main() { fragColour = vColour; }
+#endif
+#endif
 )";
 
-const char* const skyFragment = R"(#version 330 core
-in vec3 vDir;
+// The sky: a low dome round the camera, coloured per vertex by its direction, kept at the far
+// plane so that it only fills what the scene leaves.
+const char* const skyVertex = R"(#version 330 core
+in vec3 aPosition;            // a unit direction
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uRadius;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
-out vec4 fragColour;
+out vec3 vColour;
 void main() {
-    vec3 d = normalize(vDir);
+    vec3 d = normalize(aPosition);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
-    float sun = pow(max(dot(d, normalize(uSunDir)), 0.0), 400.0);
-    fragColour = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+    float glow = pow(max(dot(d, normalize(uSunDir)), 0.0), 12.0);
+    vColour = c + vec3(1.0, 0.95, 0.8) * glow * 0.35;
+    vec4 p = uViewProj * vec4(uCameraPos + d * uRadius, 1.0);
+    gl_Position = p.xyww;
 }
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec3 vColour;
+out vec4 fragColour;
+void main() { fragColour = vec4(vColour, 1.0); }
 )";
 
 const char* const uiVertex = R"(#version 330 core

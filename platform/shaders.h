@@ -1,6 +1,8 @@
 #pragma once
 // The few shader programs of the game, and a small helper that builds them.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -16,10 +18,11 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // defines: lines put after the fragment source's #version line ("#define X\n").
+    // defines: lines put after each stage's #version line ("#define X\n").
     bool build(const char* vertexSource, const char* fragmentSource, std::string& error,
                const std::string& defines = {});
     void use() const;
+    // name must outlive the program (the callers pass string literals).
     int location(const char* name) const;
     void set(const char* name, int v) const;
     void set(const char* name, float v) const;
@@ -32,6 +35,7 @@ public:
 
 private:
     unsigned id_ = 0;
+    mutable std::vector<std::pair<const char*, int>> locations_;
 };
 
 namespace shaders {

@@ -17,6 +17,7 @@
 #include "platform/meshes.h"
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
+#include "platform/still_batch.h"
 #include "platform/ui_renderer.h"
 
 namespace pw {
@@ -230,6 +231,102 @@ TEST(LetterCard, GlyphCroppedToFillTheCardWithARingAroundIt) {
     EXPECT_EQ(letterCard(bitmap, -1, 10, 16, 2), clear);
     EXPECT_EQ(letterCard(std::vector<uint8_t>(40 * 40 * 4, 0), 40, 40, 16, 2), clear);
     EXPECT_TRUE(letterCard(bitmap, 40, 40, 0, 2).empty());
+}
+
+TEST(Frustum, KeepsWhatTheCameraCanSeeAndSpheresOnTheEdge) {
+    const glm::mat4 viewProj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) *
+                               glm::lookAt(glm::vec3(0), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
+    const Frustum f(viewProj);
+    struct Case {
+        glm::vec3 centre;
+        float radius;
+        bool seen;
+    } cases[] = {
+        {{0, 0, -10}, 0.5f, true},     // straight ahead
+        {{0, 0, 10}, 0.5f, false},     // behind
+        {{0, 0, -150}, 1.0f, false},   // past the far plane
+        {{-40, 0, -10}, 1.0f, false},  // far off to the left
+        {{-12, 0, -10}, 5.0f, true},   // centre outside, edge inside
+        {{0, 0, 1}, 2.0f, true},       // round the camera itself
+    };
+    for (const auto& c : cases) EXPECT_EQ(f.sees(c.centre, c.radius), c.seen) << c.centre.x << "," << c.centre.z;
+}
+
+TEST(StillBatch, JoinsAfterStillFramesLeavesAtOnceWhenMovedOrGone) {
+    StillBatcher b;
+    int a = 0, c = 0;  // two renderers' addresses
+    const StillMember first{&a, "bush", glm::mat4(1.0f), glm::vec3(1)};
+    const StillMember second{&c, "rock", glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0)), glm::vec3(1)};
+    bool rebuilt = false;
+    for (int f = 0; f <= StillBatcher::kFramesToJoin; ++f) {
+        EXPECT_FALSE(b.contains(&a));
+        b.offer(first);
+        b.offer(second);
+        rebuilt = b.update();
+    }
+    EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(b.contains(&a) && b.contains(&c));
+    b.offer(first);
+    b.offer(second);
+    EXPECT_FALSE(b.update()) << "nothing changed: no rebuild";
+    // Moved: out of the batch in the same frame, so it is never drawn where it was.
+    StillMember moved = second;
+    moved.world = glm::translate(glm::mat4(1.0f), glm::vec3(6, 0, 0));
+    b.offer(first);
+    b.offer(moved);
+    EXPECT_TRUE(b.update());
+    EXPECT_FALSE(b.contains(&c));
+    EXPECT_TRUE(b.contains(&a));
+    // Recoloured counts as changed too; gone (not offered) leaves as well.
+    StillMember recoloured = first;
+    recoloured.colour = glm::vec3(0.5f);
+    b.offer(recoloured);
+    EXPECT_TRUE(b.update());
+    EXPECT_TRUE(b.members().empty());
+}
+
+TEST(StillBatch, MergedInWorldSpaceWithTheTintBakedAndSplitByDirection) {
+    MeshData model = makeBox(tinted());
+    model.vertices[0].colour = fixedColour({0.2f, 0.2f, 0.2f});
+    const StillMember east{nullptr, "box", glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)), glm::vec3(1, 0, 0)};
+    const StillMember west{nullptr, "box", glm::translate(glm::mat4(1.0f), glm::vec3(-10, 0, 0)), glm::vec3(0, 1, 0)};
+    const auto pieces = mergeStill({east, west}, 4, [&](const std::string&) -> const MeshData& { return model; });
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_NE(stillPiece({10, 0, 0}, 4), stillPiece({-10, 0, 0}, 4));
+    const MeshData& e = pieces[size_t(stillPiece({10, 0, 0}, 4))];
+    ASSERT_EQ(e.vertices.size(), model.vertices.size());
+    ASSERT_EQ(e.indices.size(), model.indices.size());
+    EXPECT_NEAR(e.vertices[1].position.x, model.vertices[1].position.x + 10.0f, 1e-5f);
+    EXPECT_EQ(e.vertices[1].colour, glm::vec4(1, 0, 0, 0)) << "tinted part takes the tint, then no more";
+    EXPECT_EQ(e.vertices[0].colour, glm::vec4(0.2f, 0.2f, 0.2f, 0)) << "fixed colours stay";
+    EXPECT_EQ(stillPiece({3, 0, 3}, 1), 0);
+}
+
+TEST(LetterCards, FrontAndBackReadTheRightWayInsideTheirCell) {
+    const MeshData card = buildModel("letter");
+    MeshData out;
+    const glm::vec4 cell(0.25f, 0.5f, 0.125f, 0.125f);
+    addCard(out, card, glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 0)), glm::vec4(1, 0.5f, 0, 1), cell);
+    ASSERT_EQ(out.vertices.size(), card.vertices.size() * 2);
+    ASSERT_EQ(out.indices.size(), card.indices.size() * 2);
+    const size_t n = card.vertices.size();
+    for (size_t i = 0; i < out.vertices.size(); ++i) {
+        const Vertex& v = out.vertices[i];
+        EXPECT_GE(v.uv.x, cell.x);
+        EXPECT_LE(v.uv.x, cell.x + cell.z);
+        EXPECT_GE(v.uv.y, cell.y);
+        EXPECT_LE(v.uv.y, cell.y + cell.w);
+        EXPECT_NEAR(v.position.y, card.vertices[i % n].position.y + 2.0f, 1e-5f);
+    }
+    // The back: same corners, opposite normal, glyph mirrored, triangles wound the other way.
+    EXPECT_NEAR(glm::dot(out.vertices[0].normal, out.vertices[n].normal), -1.0f, 1e-5f);
+    EXPECT_NEAR(out.vertices[0].uv.x - cell.x, cell.x + cell.z - out.vertices[n].uv.x, 1e-3f);
+    auto facing = [&](size_t t) {
+        const glm::vec3 a = out.vertices[out.indices[t]].position, b = out.vertices[out.indices[t + 1]].position,
+                        c = out.vertices[out.indices[t + 2]].position;
+        return glm::dot(glm::cross(b - a, c - a), out.vertices[out.indices[t]].normal);
+    };
+    for (size_t t = 0; t < out.indices.size(); t += 3) EXPECT_GT(facing(t), 0.0f) << "each side wound to its normal";
 }
 
 TEST(Meshes, EveryNamedModelIsWellFormed) {

@@ -199,7 +199,7 @@ TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
         window.swap();
     };
     frame(window.drawableSize());
-    EXPECT_GT(scene.drawCalls(), 20);  // the pond, its plants, the girl
+    EXPECT_GT(scene.triangles(), 2000);  // the pond, its plants, the girl
     EXPECT_GT(ui.drawCalls(), 5);      // hearts, buttons, labels
     // Sizes a minimised or squashed window reports.
     for (glm::ivec2 size : {glm::ivec2(0, 0), glm::ivec2(1, 1), glm::ivec2(1, 600), glm::ivec2(900, 2)}) frame(size);

@@ -1,0 +1,74 @@
+#include "platform/still_batch.h"
+
+#include <cmath>
+
+namespace pw {
+
+bool sameStill(const StillMember& a, const StillMember& b) {
+    return a.key == b.key && a.model == b.model && a.world == b.world && a.colour == b.colour;
+}
+
+void StillBatcher::offer(const StillMember& m) {
+    auto [it, added] = seen_.try_emplace(m.key);
+    Seen& s = it->second;
+    if (!added && sameStill(s.member, m)) {
+        ++s.stillFrames;
+    } else {
+        s.member = m;
+        s.stillFrames = 0;
+    }
+    s.offered = true;
+}
+
+bool StillBatcher::update() {
+    std::vector<StillMember> next;
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        Seen& s = it->second;
+        if (!s.offered) {
+            it = seen_.erase(it);
+            continue;
+        }
+        s.offered = false;
+        if (s.stillFrames >= kFramesToJoin) next.push_back(s.member);
+        ++it;
+    }
+    bool changed = next.size() != built_.size();
+    if (!changed)
+        for (const auto& m : next) {
+            const auto found = builtIndex_.find(m.key);
+            if (found == builtIndex_.end() || !sameStill(built_[found->second], m)) {
+                changed = true;
+                break;
+            }
+        }
+    if (!changed) return false;
+    built_ = std::move(next);
+    builtIndex_.clear();
+    for (size_t i = 0; i < built_.size(); ++i) builtIndex_[built_[i].key] = i;
+    return true;
+}
+
+bool StillBatcher::contains(const void* key) const { return builtIndex_.count(key) != 0; }
+
+int stillPiece(const glm::vec3& p, int pieces) {
+    if (pieces <= 1) return 0;
+    const float a = std::atan2(p.z, p.x) + 3.14159265f;  // 0..2 pi
+    const int i = int(a / (2.0f * 3.14159265f) * float(pieces));
+    return i < 0 ? 0 : (i >= pieces ? pieces - 1 : i);
+}
+
+void appendStill(MeshData& into, const MeshData& model, const StillMember& m) {
+    const auto base = uint32_t(into.vertices.size());
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.world)));
+    for (Vertex v : model.vertices) {
+        v.position = glm::vec3(m.world * glm::vec4(v.position, 1.0f));
+        const glm::vec3 n = normalMat * v.normal;
+        v.normal = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+        // Alpha 1 marks the parts that take the tint; after baking, none does.
+        v.colour = glm::vec4(glm::mix(glm::vec3(v.colour), glm::vec3(v.colour) * m.colour, v.colour.a), 0.0f);
+        into.vertices.push_back(v);
+    }
+    for (uint32_t i : model.indices) into.indices.push_back(base + i);
+}
+
+}  // namespace pw
