@@ -4,6 +4,7 @@
 
 #include "runtime.h"
 #include "scene_object.h"
+#include "visibility.h"
 
 namespace pw {
 
@@ -29,8 +30,10 @@ public:
 
 protected:
     void attached() override {
+        runtime().visibility().add(this);
         if (playOnStart) play();
     }
+    void detached() override { runtime().visibility().remove(this); }
 
 private:
     bool playing_ = false;

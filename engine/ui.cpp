@@ -83,7 +83,7 @@ UiRect* UiRect::parentRect() const {
 }
 
 UiRect::ParentFrame UiRect::parentFrame() const {
-    if (UiRect* p = parentRect()) return {p->rect(), p->placement()};
+    if (UiRect* p = parentRect()) return p->ownFrame();
     if (const UiCanvas* c = canvasAbove(object())) return {{0, 0, c->referenceSize.x, c->referenceSize.y}, {}};
     return {};
 }
@@ -95,25 +95,26 @@ glm::vec2 UiRect::anchorReference(const ParentFrame& f) const {
     return a + (b - a) * pivot;
 }
 
-UiRect::Placement UiRect::placement() const {
-    if (object().getPart<UiCanvas>()) return {};
-    const ParentFrame f = parentFrame();
-    const glm::vec2 local = anchorReference(f) + anchoredPosition;
-    const glm::vec2 s(object().localScale.x, object().localScale.y);
-    return {f.placement.toCanvas(local), f.placement.scale * s};
-}
-
-UiRectArea UiRect::rect() const {
-    if (auto* c = object().getPart<UiCanvas>()) return {0, 0, c->referenceSize.x, c->referenceSize.y};
+UiRect::ParentFrame UiRect::ownFrame() const {
+    // Rectangle and placement from one walk up the chain: asking the parent for each
+    // separately walked it twice per level, twice again per level above.
+    if (auto* c = object().getPart<UiCanvas>()) return {{0, 0, c->referenceSize.x, c->referenceSize.y}, {}};
     const ParentFrame f = parentFrame();
     const glm::vec2 size = (anchorMax - anchorMin) * f.area.size() + sizeDelta;
     const glm::vec2 lo = -pivot * size;
-    return {lo.x, lo.y, size.x, size.y};
+    const glm::vec2 local = anchorReference(f) + anchoredPosition;
+    const glm::vec2 s(object().localScale.x, object().localScale.y);
+    return {{lo.x, lo.y, size.x, size.y}, {f.placement.toCanvas(local), f.placement.scale * s}};
 }
 
+UiRect::Placement UiRect::placement() const { return ownFrame().placement; }
+
+UiRectArea UiRect::rect() const { return ownFrame().area; }
+
 std::array<glm::vec2, 4> UiRect::worldCorners() const {
-    const UiRectArea r = rect();
-    const Placement pl = placement();
+    const ParentFrame own = ownFrame();
+    const UiRectArea& r = own.area;
+    const Placement& pl = own.placement;
     return {pl.toCanvas({r.x, r.y}), pl.toCanvas({r.x, r.y + r.height}),
             pl.toCanvas({r.x + r.width, r.y + r.height}), pl.toCanvas({r.x + r.width, r.y})};
 }

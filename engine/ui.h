@@ -68,6 +68,7 @@ private:
         Placement placement;  // the parent's local units to canvas units
     };
     ParentFrame parentFrame() const;
+    ParentFrame ownFrame() const;  // this rectangle's own area and placement
     Placement placement() const;
     glm::vec2 anchorReference(const ParentFrame& f) const;
 };

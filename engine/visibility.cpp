@@ -75,6 +75,7 @@ void Renderer::detached() { runtime().visibility().remove(this); }
 
 void VisibilitySystem::remove(Camera* c) { std::erase(cameras_, c); }
 void VisibilitySystem::remove(Renderer* r) { std::erase(renderers_, r); }
+void VisibilitySystem::remove(ParticleEffect* e) { std::erase(effects_, e); }
 
 bool VisibilitySystem::inView(const Camera& c, const Renderer& r) const {
     if (!c.isActive() || !partLive(r)) return false;

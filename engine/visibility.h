@@ -12,6 +12,7 @@
 namespace pw {
 
 class Runtime;
+class ParticleEffect;
 
 class Camera : public Part {
 public:
@@ -62,12 +63,18 @@ public:
     void remove(Renderer* r);
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Renderer*>& renderers() const { return renderers_; }
+    // Effects are kept here too, so that a drawer finds what the screen shows without
+    // searching every object.
+    void add(ParticleEffect* e) { effects_.push_back(e); }
+    void remove(ParticleEffect* e);
+    const std::vector<ParticleEffect*>& effects() const { return effects_; }
     bool inView(const Camera& c, const Renderer& r) const;
 
 private:
     Runtime& rt_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
+    std::vector<ParticleEffect*> effects_;
 };
 
 }  // namespace pw

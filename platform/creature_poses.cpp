@@ -140,9 +140,9 @@ std::vector<FigurePart> butterflyFigure() {
     const glm::vec4 dark = fixedColour({0.15f, 0.1f, 0.1f});
     MeshData& body = p[butterfly::Body].mesh;
     body.append(makeCylinder(4, dark), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
-    body.append(makeSphere(5, 3, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
+    body.append(makeSphere(4, 2, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
     for (float s : {-1.0f, 1.0f})
-        body.append(makeCylinder(4, dark), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
+        body.append(makeCylinder(3, dark), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
                                                S({0.005f, 0.05f, 0.005f}));
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;

@@ -79,7 +79,9 @@ MeshData makeSphere(int segments, int rings, glm::vec4 colour) {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
             const uint32_t a = uint32_t(r * (segments + 1) + s), b = a + uint32_t(segments + 1);
-            m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+            // At the poles one of the two triangles has no area: leave it out.
+            if (r > 0) m.indices.insert(m.indices.end(), {a, a + 1, b});
+            if (r < rings - 1) m.indices.insert(m.indices.end(), {a + 1, b + 1, b});
         }
     return m;
 }

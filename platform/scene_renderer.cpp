@@ -79,12 +79,11 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
 
 Camera* pickCamera(const Runtime& rt) {
     Camera* best = nullptr;
-    for (const auto& o : rt.objects()) {
-        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
-        for (Camera* c : o->getParts<Camera>()) {
-            if (!c->enabled || !c->isActive()) continue;
-            if (!best || c->depth >= best->depth) best = c;
-        }
+    // The cameras in the order they joined the scene: the later wins a tie.
+    for (Camera* c : const_cast<Runtime&>(rt).visibility().cameras()) {
+        if (!c || !c->alive() || !c->enabled || !c->object().alive() || !c->object().activeInHierarchy()) continue;
+        if (!c->isActive()) continue;
+        if (!best || c->depth >= best->depth) best = c;
     }
     return best;
 }
@@ -363,7 +362,9 @@ void SceneRenderer::rebuildStill() {
         if (it == stillModels_.end()) it = stillModels_.emplace(name, buildModel(name)).first;
         return it->second;
     };
-    for (const MeshData& piece : mergeStill(still_.members(), 8, model))
+    // Squares small enough that what lies behind the camera is left out, large enough
+    // that the draws stay few.
+    for (const MeshData& piece : mergeStill(still_.members(), 16.0f, model))
         if (!piece.empty()) stillPieces_.push_back(upload(piece, false));
 }
 
@@ -551,8 +552,13 @@ void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& w
     const auto& parts = figures_[size_t(c)];
     if (parts.empty()) return;
     const glm::vec4 tint = colourFor(r, parts[0]);
-    for (int i = 0; i < pose.count && size_t(i) < parts.size(); ++i)
-        if (pose.shown(i)) draw(parts[size_t(i)], world * pose.parts[size_t(i)], tint);
+    for (int i = 0; i < pose.count && size_t(i) < parts.size(); ++i) {
+        if (!pose.shown(i)) continue;
+        // Wings are single sheets, seen from both sides; bodies are closed.
+        if (stream_) streamTwoSided_ = c == Creature::Butterfly && i != butterfly::Body;
+        draw(parts[size_t(i)], world * pose.parts[size_t(i)], tint);
+    }
+    streamTwoSided_ = false;
 }
 
 void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) {
@@ -673,16 +679,16 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     stillCandidates_.clear();
     effects_.clear();
     const double now = rt.now();
-    for (const auto& o : rt.objects()) {
-        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
-        for (const auto& part : o->parts()) {
-            if (!part || !part->enabled) continue;
-            if (const auto* fx = dynamic_cast<const ParticleEffect*>(part.get())) {
-                if (fx->emitting && fx->isPlaying()) effects_.push_back(fx);
-                continue;
-            }
-            const auto* r = dynamic_cast<const Renderer*>(part.get());
-            if (!r || r->mesh == "sky") continue;
+    // What the screen shows registers itself: no search through every object and part.
+    auto shown = [](const Part* p) {
+        return p && p->alive() && p->enabled && p->object().alive() && p->object().activeInHierarchy();
+    };
+    for (const ParticleEffect* fx : rt.visibility().effects())
+        if (shown(fx) && fx->emitting && fx->isPlaying()) effects_.push_back(fx);
+    {
+        for (const Renderer* r : rt.visibility().renderers()) {
+            if (!shown(r) || r->mesh == "sky") continue;
+            const SceneObject* o = &r->object();
             const glm::mat4 world = o->worldMatrix();
             if (stillKind(r->mesh)) {
                 // Judged once every candidate has been seen.
@@ -721,8 +727,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         if (r->mesh == "girl") {
             drawGirl(rt, *r, world, tintOf(*r));
         } else if (creatureFor(r->mesh, creature)) {
-            // Wings are single sheets, seen from both sides.
-            streamTwoSided_ = creature == Creature::Butterfly;
             drawFigure(creature, *r, world);
         } else if (r->mesh == "ground") {
             ground = &item;

@@ -220,91 +220,31 @@ out vec4 fragColour;
 void main() { fragColour = vec4(vColour, 1.0); }
 )";
 
+// The interface: quads from one atlas, red the shape's cover, green its shadow's.
 const char* const uiVertex = R"(#version 330 core
-in vec3 aPosition;      // unit quad 0..1
-uniform vec4 uRect;     // x, y, width, height in window pixels, y down
+in vec2 aPosition;      // window pixels, y down
+in vec2 aUv;
+in vec4 aColour;
 uniform vec2 uViewport;
-out vec2 vLocal;        // 0..1 inside the rect, y up
-out vec2 vPixel;        // pixels from the rect's bottom-left corner
+out vec2 vUv;
+out vec4 vColour;
 void main() {
-    vLocal = aPosition.xy;
-    vPixel = aPosition.xy * uRect.zw;
-    vec2 p = vec2(uRect.x + aPosition.x * uRect.z, uRect.y + (1.0 - aPosition.y) * uRect.w);
-    gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
+    vUv = aUv;
+    vColour = aColour;
+    gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// Shapes by signed distance so that every size stays smooth at its edge.
 const char* const uiFragment = R"(#version 330 core
-in vec2 vLocal;
-in vec2 vPixel;
-uniform vec4 uRect;
-uniform vec4 uColour;
-uniform int uShape;        // 0 rounded box, 1 ellipse, 2 heart, 3 triangle, 4 texture
-uniform float uRadius;     // corner radius in pixels
-uniform float uBorder;     // > 0: only a ring this many pixels wide
-uniform vec2 uTri[3];      // triangle corners, 0..1 of the rect
-uniform sampler2D uTexture;
-uniform vec4 uShadow;      // rgb, strength of a soft drop shadow under boxes
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uAtlas;
 out vec4 fragColour;
-float boxDist(vec2 p, vec2 hs, float r) {
-    vec2 q = abs(p) - hs + vec2(r);
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-}
-float triDist(vec2 p, vec2 a, vec2 b, vec2 c) {
-    vec2 e0 = b - a, e1 = c - b, e2 = a - c;
-    vec2 v0 = p - a, v1 = p - b, v2 = p - c;
-    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
-    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
-    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
-    float s = sign(e0.x * e2.y - e0.y * e2.x);
-    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
-                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
-                     vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
-    return -sqrt(d.x) * sign(d.y);
-}
-float dot2(vec2 v) { return dot(v, v); }
-float heartDist(vec2 p) {   // tip at the origin, lobes up to y 1.1
-    p.x = abs(p.x);
-    if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
-    return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
-}
-uniform float uPad;         // the quad is this much larger than the shape on every side
-float shapeDist(vec2 px, vec2 size) {   // px: pixels from the shape's bottom-left corner
-    vec2 local = px / size;
-    if (uShape == 1) {
-        vec2 p = (local - 0.5) * 2.0;
-        // Scaled unit circle: good enough for the mildly oval discs of the interface.
-        return (length(p) - 1.0) * min(size.x, size.y) * 0.5;
-    } else if (uShape == 2) {
-        vec2 p = vec2((local.x - 0.5) * 1.25, local.y * 1.18 - 0.03);
-        return heartDist(p) * min(size.x, size.y) / 1.2;
-    } else if (uShape == 3) {
-        return triDist(px, uTri[0] * size, uTri[1] * size, uTri[2] * size);
-    }
-    vec2 hs = size * 0.5;
-    return boxDist(px - hs, hs, min(uRadius, min(hs.x, hs.y)));
-}
 void main() {
-    vec2 size = max(uRect.zw - vec2(2.0 * uPad), vec2(1.0));
-    vec2 px = vPixel - vec2(uPad);
-    if (uShape == 4) {
-        vec4 t = texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
-        float a = uColour.a * t.a;
-        fragColour = vec4(uColour.rgb * a, a);
-        return;
-    }
-    float d = shapeDist(px, size);
-    if (uBorder > 0.0) d = abs(d + uBorder * 0.5) - uBorder * 0.5;
-    float cover = clamp(0.5 - d / 0.8, 0.0, 1.0);
-    float shadow = 0.0;
-    if (uShadow.a > 0.0) {
-        float ds = shapeDist(px + vec2(0.0, 3.0), size);
-        shadow = uShadow.a * clamp(0.5 - ds / 6.0, 0.0, 1.0);
-    }
-    // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA.
-    float a = uColour.a * cover;
-    fragColour = vec4(uColour.rgb * a, a) + vec4(uShadow.rgb * shadow, shadow) * (1.0 - a);
+    vec2 t = texture(uAtlas, vUv).rg;
+    // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA; the shadow sits under the shape.
+    float a = vColour.a * t.r;
+    fragColour = vec4(vColour.rgb * a, a) + vec4(0.0, 0.0, 0.05 * t.g, t.g) * (1.0 - a);
 }
 )";
 

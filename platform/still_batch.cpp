@@ -1,5 +1,6 @@
 #include "platform/still_batch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pw {
@@ -50,11 +51,14 @@ bool StillBatcher::update() {
 
 bool StillBatcher::contains(const void* key) const { return builtIndex_.count(key) != 0; }
 
-int stillPiece(const glm::vec3& p, int pieces) {
-    if (pieces <= 1) return 0;
-    const float a = std::atan2(p.z, p.x) + 3.14159265f;  // 0..2 pi
-    const int i = int(a / (2.0f * 3.14159265f) * float(pieces));
-    return i < 0 ? 0 : (i >= pieces ? pieces - 1 : i);
+uint64_t stillPiece(const glm::vec3& p, float cell) {
+    if (!(cell > 0.0f)) return 0;
+    auto square = [cell](float v) {
+        const float f = std::floor(v / cell);
+        // Far-off positions share the outermost squares, broken ones the middle.
+        return uint32_t(int32_t(std::isnan(f) ? 0.0f : std::clamp(f, -1.0e6f, 1.0e6f)));
+    };
+    return (uint64_t(square(p.x)) << 32) | uint64_t(square(p.z));
 }
 
 void appendStill(MeshData& into, const MeshData& model, const StillMember& m) {

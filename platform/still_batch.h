@@ -1,6 +1,8 @@
 #pragma once
 // Scenery that stays where it is gets drawn merged: a few large draws instead of one per
 // model, since each draw costs the software rasteriser far more than its triangles do.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,21 +46,23 @@ private:
     std::unordered_map<const void*, size_t> builtIndex_;
 };
 
-// The members merged in world space, split into a few pieces by their direction from the
-// origin so that pieces out of view can be skipped. Tints are baked into the vertex colours
-// (which then take no further tint). model(name) gives a model's mesh.
+// The members merged in world space, one piece per square of the ground (cell units wide)
+// so that pieces out of view can be skipped. Tints are baked into the vertex colours (which
+// then take no further tint). model(name) gives a model's mesh.
 template <class ModelFn>
-std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, int pieces, ModelFn&& model);
+std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, float cell, ModelFn&& model);
 
 bool sameStill(const StillMember& a, const StillMember& b);
-int stillPiece(const glm::vec3& position, int pieces);
+// The square of the ground a position stands on.
+uint64_t stillPiece(const glm::vec3& position, float cell);
 void appendStill(MeshData& into, const MeshData& model, const StillMember& m);
 
 template <class ModelFn>
-std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, int pieces, ModelFn&& model) {
-    std::vector<MeshData> out(size_t(pieces > 0 ? pieces : 1));
-    for (const auto& m : members)
-        appendStill(out[size_t(stillPiece(glm::vec3(m.world[3]), int(out.size())))], model(m.model), m);
+std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, float cell, ModelFn&& model) {
+    std::map<uint64_t, MeshData> pieces;
+    for (const auto& m : members) appendStill(pieces[stillPiece(glm::vec3(m.world[3]), cell)], model(m.model), m);
+    std::vector<MeshData> out;
+    for (auto& [key, piece] : pieces) out.push_back(std::move(piece));
     return out;
 }
 

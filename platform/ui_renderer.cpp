@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <set>
 
 #include "platform/gl.h"
@@ -99,46 +101,141 @@ UiRenderer::~UiRenderer() {
     if (!gl::loaded()) return;
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
     if (vbo_) gl::DeleteBuffers(1, &vbo_);
-    for (auto& [k, t] : texts_) gl::DeleteTextures(1, &t.id);
+    if (atlas_) gl::DeleteTextures(1, &atlas_);
 }
 
 bool UiRenderer::init(TextShaper* text, std::string& error) {
     text_ = text;
     if (!program_.build(shaders::uiVertex, shaders::uiFragment, error)) return false;
-    const float quadVerts[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
     gl::GenVertexArrays(1, &vao_);
     gl::BindVertexArray(vao_);
     gl::GenBuffers(1, &vbo_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, sizeof quadVerts, quadVerts, GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(UiVertex));
     gl::EnableVertexAttribArray(AttrPosition);
-    gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl::VertexAttribPointer(AttrPosition, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    gl::EnableVertexAttribArray(AttrUv);
+    gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    gl::EnableVertexAttribArray(AttrColour);
+    gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, colour)));
     gl::BindVertexArray(0);
+    const int side = packer_.side();
+    std::vector<uint8_t> empty(size_t(side) * size_t(side) * 2, 0);
+    gl::GenTextures(1, &atlas_);
+    gl::BindTexture(GL_TEXTURE_2D, atlas_);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ready_ = true;
     return true;
 }
 
+const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const std::function<Coverage()>& make) {
+    if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
+    Coverage c = make();
+    if (c.width <= 0 || c.height <= 0) return nullptr;
+    // Too large for the atlas: halve it until it fits (drawn stretched back to its size).
+    while (c.width + 1 > packer_.side() || c.height + 1 > packer_.side()) {
+        Coverage half;
+        half.width = std::max(1, c.width / 2);
+        half.height = std::max(1, c.height / 2);
+        half.rg.assign(size_t(half.width) * size_t(half.height) * 2, 0);
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x)
+                for (int ch = 0; ch < 2; ++ch) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const int sx = std::min(c.width - 1, x * 2 + dx), sy = std::min(c.height - 1, y * 2 + dy);
+                            sum += c.rg[(size_t(sy) * size_t(c.width) + size_t(sx)) * 2 + size_t(ch)];
+                        }
+                    half.rg[(size_t(y) * size_t(half.width) + size_t(x)) * 2 + size_t(ch)] = uint8_t(sum / 4);
+                }
+        c = std::move(half);
+    }
+    glm::ivec2 at;
+    if (!packer_.place(c.width, c.height, at)) {
+        // Full: draw what is queued, then start the atlas again with what is needed from now.
+        flush();
+        packer_.clear();
+        entries_.clear();
+        if (!packer_.place(c.width, c.height, at)) return nullptr;
+    }
+    gl::BindTexture(GL_TEXTURE_2D, atlas_);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, c.width, c.height, GL_RG, GL_UNSIGNED_BYTE, c.rg.data());
+    return &entries_.emplace(key, AtlasEntry{at, c.width, c.height}).first->second;
+}
+
+void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour) {
+    if (dst.w <= 0.0f || dst.h <= 0.0f) return;
+    const float side = float(packer_.side());
+    const glm::vec2 a(dst.x, dst.y), b(dst.x + dst.w, dst.y + dst.h);
+    const glm::vec2 ua = src0 / side, ub = src1 / side;
+    const UiVertex v[6] = {{{a.x, a.y}, {ua.x, ua.y}, colour}, {{b.x, a.y}, {ub.x, ua.y}, colour},
+                           {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, a.y}, {ua.x, ua.y}, colour},
+                           {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, b.y}, {ua.x, ub.y}, colour}};
+    batch_.insert(batch_.end(), std::begin(v), std::end(v));
+    ++quads_;
+}
+
+void UiRenderer::flush() {
+    if (batch_.empty()) return;
+    gl::BindVertexArray(vao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
+    gl::BindTexture(GL_TEXTURE_2D, atlas_);
+    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    ++drawCalls_;
+    batch_.clear();
+}
+
 void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s) {
     if (r.w <= 0.5f || r.h <= 0.5f || colour.a <= 0.0f) return;
-    // Room for the soft shadow outside the rectangle.
-    const float pad = s.shadow > 0.0f ? 8.0f : 0.0f;
-    const ScreenRect q{r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
-    program_.set("uRect", glm::vec4(q.x, q.y, q.w, q.h));
-    program_.set("uColour", colour);
-    program_.set("uShape", s.kind);
-    program_.set("uRadius", s.radius);
-    program_.set("uBorder", s.border);
-    program_.set("uShadow", glm::vec4(0.0f, 0.0f, 0.05f, s.shadow));
-    program_.set("uPad", pad);
-    if (s.kind == 3) {
-        const int loc = program_.location("uTri");
-        const float v[6] = {s.tri[0].x, s.tri[0].y, s.tri[1].x, s.tri[1].y, s.tri[2].x, s.tri[2].y};
-        gl::Uniform2f(loc, v[0], v[1]);
-        gl::Uniform2f(loc + 1, v[2], v[3]);
-        gl::Uniform2f(loc + 2, v[4], v[5]);
+    ShapeSpec spec;
+    spec.kind = ShapeKind(std::clamp(s.kind, 0, 3));
+    spec.width = int(std::lround(r.w));
+    spec.height = int(std::lround(r.h));
+    spec.radius = std::round(s.radius * 2.0f) * 0.5f;
+    spec.border = std::round(s.border * 2.0f) * 0.5f;
+    spec.shadow = s.shadow;
+    for (int i = 0; i < 3; ++i) spec.tri[i] = s.tri[i];
+    if (spec.width <= 0 || spec.height <= 0) return;
+    const float pad = float(spec.pad());
+    // Whole pixels keep the shapes' edges as sharp as they were drawn.
+    const float x = std::round(r.x) - pad, y = std::round(r.y) - pad;
+    const float w = float(spec.width) + 2 * pad, h = float(spec.height) + 2 * pad;
+    NineSlice nine;
+    if (nineSliceFor(spec, nine)) {
+        const AtlasEntry* e = entry(nine.tile.key(), [&] { return rasterShape(nine.tile); });
+        if (!e) return;
+        const float k = float(nine.corner), t = float(e->width);
+        // Tile columns and rows: corner, the middle texel stretched, corner.
+        const float src[4] = {0.0f, k + 0.5f, k + 0.5f, t};
+        const float srcCut[4] = {0.0f, k, k + 1.0f, t};
+        const float dstX[4] = {x, x + k, x + w - (t - k - 1.0f), x + w};
+        const float dstY[4] = {y, y + k, y + h - (t - k - 1.0f), y + h};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const glm::vec2 s0(float(e->at.x) + (col == 1 ? src[1] : srcCut[col]),
+                                   float(e->at.y) + (row == 1 ? src[1] : srcCut[row]));
+                const glm::vec2 s1(float(e->at.x) + (col == 1 ? src[2] : srcCut[col + 1]),
+                                   float(e->at.y) + (row == 1 ? src[2] : srcCut[row + 1]));
+                put({dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}, s0, s1, colour);
+            }
+        return;
     }
-    gl::DrawArrays(GL_TRIANGLES, 0, 6);
-    ++drawCalls_;
+    const AtlasEntry* e = entry(spec.key(), [&] { return rasterShape(spec); });
+    if (!e) return;
+    put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour);
+}
+
+void UiRenderer::textQuad(const AtlasEntry& e, const TextLook& look, float x, float y, const glm::vec4& colour) {
+    put({std::round(x), std::round(y), float(look.width), float(look.height)}, glm::vec2(e.at),
+        glm::vec2(e.at) + glm::vec2(float(e.width), float(e.height)), colour);
 }
 
 void UiRenderer::box(const ScreenRect& r, const glm::vec4& c, float radius, float border, float shadow) {
@@ -208,13 +305,10 @@ void UiRenderer::icon(const std::string& name, const ScreenRect& area, const glm
     } else if (name == "icon-start") {
         triangle(r, c, {0.28f, 0.14f}, {0.86f, 0.5f}, {0.28f, 0.86f});
     } else if (name == "icon-hint") {
-        const TextTexture* t = textTexture("?", std::max(8, int(u * 0.75f)), 0);
-        if (t && t->width > 0) {
-            Shape s;
-            s.kind = 4;
-            gl::BindTexture(GL_TEXTURE_2D, t->id);
-            const float w = float(t->width), h = float(t->height);
-            quad({r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h}, c, s);
+        TextLook look;
+        if (const AtlasEntry* t = textEntry("?", std::max(8, int(u * 0.75f)), 0, look)) {
+            const float w = float(look.width), h = float(look.height);
+            textQuad(*t, look, r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, c);
         } else {
             disc(sub(r, 0.3f, 0.42f, 0.7f, 0.82f), c, u * 0.09f);
             box(sub(r, 0.45f, 0.28f, 0.55f, 0.48f), c, u * 0.02f);
@@ -296,91 +390,107 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
     }
 }
 
-const UiRenderer::TextTexture* UiRenderer::textTexture(const std::string& text, int pixelSize, int maxWidth) {
+const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth,
+                                                     TextLook& look) {
     if (text.empty()) return nullptr;
-    const std::string key = std::to_string(pixelSize) + "/" + std::to_string(maxWidth) + "/" + text;
-    auto it = texts_.find(key);
-    if (it != texts_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
+    const std::string key = "t" + std::to_string(pixelSize) + "/" + std::to_string(maxWidth) + "/" + text;
+    if (auto it = textLooks_.find(key); it != textLooks_.end() && entries_.count(key)) {
+        look = it->second;
+        return &entries_.find(key)->second;
     }
-    TextTexture t;
-    t.lastUsed = frame_;
+    TextLook made;
+    const AtlasEntry* e = entry(key, [&] {
+        Coverage c;
 #ifdef PW_UI_HAS_TEXT
-    if (text_) {
-        const TextBitmap b = text_->render(text, pixelSize, maxWidth);
-        if (b.width > 0 && b.height > 0 && b.rgba.size() >= size_t(b.width) * size_t(b.height) * 4) {
-            gl::GenTextures(1, &t.id);
-            gl::BindTexture(GL_TEXTURE_2D, t.id);
-            gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.width, b.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            t.width = b.width;
-            t.height = b.height;
+        if (text_) {
+            const TextBitmap b = text_->render(text, pixelSize, maxWidth);
+            if (b.width > 0 && b.height > 0 && b.rgba.size() >= size_t(b.width) * size_t(b.height) * 4) {
+                c.width = made.width = b.width;
+                c.height = made.height = b.height;
+                c.rg.assign(size_t(b.width) * size_t(b.height) * 2, 0);
+                for (size_t i = 0; i < size_t(b.width) * size_t(b.height); ++i) c.rg[i * 2] = b.rgba[i * 4 + 3];
+            }
         }
-    }
 #else
-    (void)pixelSize;
-    (void)maxWidth;
+        (void)pixelSize;
+        (void)maxWidth;
 #endif
-    return &texts_.emplace(key, t).first->second;
+        return c;
+    });
+    if (!e) return nullptr;
+    if (made.width > 0) textLooks_[key] = made;
+    look = textLooks_[key];
+    return look.width > 0 ? e : nullptr;
 }
 
 void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     const float s = item.mapping.scale;
     const int px = std::clamp(int(std::lround(l.fontSize * s)), 6, 400);
     const int maxWidth = item.rect.w > 8.0f ? int(item.rect.w) : 0;
-    const TextTexture* t = textTexture(l.text, px, maxWidth);
-    if (!t || t->width <= 0) return;
-    const float w = float(t->width), h = float(t->height);
+    TextLook look;
+    const AtlasEntry* t = textEntry(l.text, px, maxWidth, look);
+    if (!t) return;
+    const float w = float(look.width), h = float(look.height);
     float x = item.rect.x + (item.rect.w - w) * 0.5f;
     if (l.align == TextAlign::Left) x = item.rect.x;
     if (l.align == TextAlign::Right) x = item.rect.x + item.rect.w - w;
     const float y = item.rect.y + (item.rect.h - h) * 0.5f;
-    Shape sh;
-    sh.kind = 4;
-    gl::BindTexture(GL_TEXTURE_2D, t->id);
     const bool styled = dynamic_cast<const UiStyledLabel*>(&l) != nullptr;
     // A dark shadow keeps light text readable over the bright pond.
     const float off = std::max(1.0f, (styled ? 3.0f : 2.0f) * s);
     const float brightness = (l.colour.r + l.colour.g + l.colour.b) / 3.0f;
     if (brightness > 0.45f) {
         const glm::vec4 shadow(0.05f, 0.05f, 0.12f, (styled ? 0.75f : 0.5f) * l.colour.a);
-        quad({x + off, y + off, w, h}, shadow, sh);
-        if (styled) quad({x - off * 0.5f, y + off, w, h}, shadow, sh);
+        textQuad(*t, look, x + off, y + off, shadow);
+        if (styled) textQuad(*t, look, x - off * 0.5f, y + off, shadow);
     }
-    quad({x, y, w, h}, l.colour, sh);
+    textQuad(*t, look, x, y, l.colour);
 }
 
 void UiRenderer::setClip(const UiItem& item) {
-    if (!item.clipped) {
+    // A new clip ends the batch: what is queued was meant for the old one.
+    const bool clipped = item.clipped;
+    GLint x = 0, y = 0;
+    GLsizei w = 0, h = 0;
+    if (clipped) {
+        const ScreenRect& c = item.clip;
+        x = GLint(std::floor(c.x));
+        y = GLint(std::floor(float(drawable_.y) - (c.y + c.h)));
+        w = GLsizei(std::ceil(c.w));
+        h = GLsizei(std::ceil(c.h));
+    }
+    if (clipped == clipped_ && (!clipped || (x == clip_[0] && y == clip_[1] && w == clip_[2] && h == clip_[3]))) return;
+    flush();
+    clipped_ = clipped;
+    if (!clipped) {
         gl::Disable(GL_SCISSOR_TEST);
         return;
     }
+    clip_[0] = x;
+    clip_[1] = y;
+    clip_[2] = w;
+    clip_[3] = h;
     gl::Enable(GL_SCISSOR_TEST);
-    const ScreenRect& c = item.clip;
-    gl::Scissor(GLint(std::floor(c.x)), GLint(std::floor(float(drawable_.y) - (c.y + c.h))), GLsizei(std::ceil(c.w)),
-                GLsizei(std::ceil(c.h)));
+    gl::Scissor(x, y, w, h);
 }
 
 void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
+    quads_ = 0;
     ++frame_;
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
     drawable_ = drawable;
     gl::Viewport(0, 0, drawable.x, drawable.y);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_SCISSOR_TEST);
+    clipped_ = false;
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.use();
     program_.set("uViewport", glm::vec2(drawable));
-    program_.set("uTexture", 0);
+    program_.set("uAtlas", 0);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindVertexArray(vao_);
     for (const UiItem& item : collectUi(rt, glm::vec2(drawable))) {
         if (!item.object->getPart<UiRect>()) continue;
         // Rows of a list scrolled out of its viewport cost nothing.
@@ -394,18 +504,10 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
         for (auto* l : item.object->getParts<UiLabel>())
             if (l->enabled) label(item, *l);
     }
+    flush();
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
     gl::BindVertexArray(0);
-    // Text that changed (the score, the word row) leaves old textures behind.
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 120) {
-            if (it->second.id) gl::DeleteTextures(1, &it->second.id);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 }  // namespace pw

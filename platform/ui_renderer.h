@@ -1,6 +1,8 @@
 #pragma once
 // Draws the user interface: every active canvas in order, its elements in tree order.
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "platform/shaders.h"
+#include "platform/ui_shapes.h"
 
 namespace pw {
 
@@ -61,10 +64,11 @@ public:
     }
     void render(const Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
+    int quads() const { return quads_; }  // drawn last frame
 
 private:
     struct Shape {
-        int kind = 0;  // 0 box, 1 ellipse, 2 heart, 3 triangle, 4 texture
+        int kind = 0;  // 0 box, 1 ellipse, 2 heart, 3 triangle
         float radius = 0, border = 0;
         glm::vec2 tri[3] = {};
         float shadow = 0;
@@ -76,21 +80,38 @@ private:
     void image(const UiItem& item, const UiImage& img, const Runtime& rt);
     void icon(const std::string& name, const ScreenRect& r, const glm::vec4& c);
     void label(const UiItem& item, const UiLabel& l);
-    struct TextTexture {
-        unsigned id = 0;
+    // A place in the atlas: texels from at, width x height.
+    struct AtlasEntry {
+        glm::ivec2 at{0};
         int width = 0, height = 0;
-        int lastUsed = 0;
     };
-    const TextTexture* textTexture(const std::string& text, int pixelSize, int maxWidth);
+    struct TextLook {
+        int width = 0, height = 0;  // on screen, in pixels
+    };
+    struct UiVertex {
+        glm::vec2 position;  // window pixels, y down
+        glm::vec2 uv;
+        glm::vec4 colour;
+    };
+    const AtlasEntry* entry(const std::string& key, const std::function<Coverage()>& make);
+    const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth, TextLook& look);
+    void textQuad(const AtlasEntry& e, const TextLook& look, float x, float y, const glm::vec4& colour);
+    void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour);
+    void flush();
     void setClip(const UiItem& item);
 
     TextShaper* text_ = nullptr;
     ShaderProgram program_;
-    unsigned vao_ = 0, vbo_ = 0;
+    unsigned vao_ = 0, vbo_ = 0, atlas_ = 0;
+    AtlasPacker packer_{1024};
+    std::unordered_map<std::string, AtlasEntry> entries_;
+    std::unordered_map<std::string, TextLook> textLooks_;
+    std::vector<UiVertex> batch_;
+    bool clipped_ = false;
+    int clip_[4] = {};
     glm::ivec2 drawable_{0};
-    std::map<std::string, TextTexture> texts_;
     int frame_ = 0;
-    int drawCalls_ = 0;
+    int drawCalls_ = 0, quads_ = 0;
     const SceneObject* hovered_ = nullptr;
     const SceneObject* pressed_ = nullptr;
     bool ready_ = false;

@@ -18,6 +18,7 @@
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
 #include "platform/still_batch.h"
+#include "platform/ui_shapes.h"
 #include "platform/ui_renderer.h"
 
 namespace pw {
@@ -285,21 +286,24 @@ TEST(StillBatch, JoinsAfterStillFramesLeavesAtOnceWhenMovedOrGone) {
     EXPECT_TRUE(b.members().empty());
 }
 
-TEST(StillBatch, MergedInWorldSpaceWithTheTintBakedAndSplitByDirection) {
+TEST(StillBatch, MergedInWorldSpaceWithTheTintBakedAndSplitIntoSquares) {
     MeshData model = makeBox(tinted());
     model.vertices[0].colour = fixedColour({0.2f, 0.2f, 0.2f});
     const StillMember east{nullptr, "box", glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)), glm::vec3(1, 0, 0)};
     const StillMember west{nullptr, "box", glm::translate(glm::mat4(1.0f), glm::vec3(-10, 0, 0)), glm::vec3(0, 1, 0)};
-    const auto pieces = mergeStill({east, west}, 4, [&](const std::string&) -> const MeshData& { return model; });
-    ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_NE(stillPiece({10, 0, 0}, 4), stillPiece({-10, 0, 0}, 4));
-    const MeshData& e = pieces[size_t(stillPiece({10, 0, 0}, 4))];
-    ASSERT_EQ(e.vertices.size(), model.vertices.size());
-    ASSERT_EQ(e.indices.size(), model.indices.size());
+    StillMember nearEast = east;
+    nearEast.world = glm::translate(glm::mat4(1.0f), glm::vec3(11, 0, 1));
+    const auto pieces =
+        mergeStill({east, west, nearEast}, 8.0f, [&](const std::string&) -> const MeshData& { return model; });
+    ASSERT_EQ(pieces.size(), 2u) << "the two in one square share a piece";
+    EXPECT_NE(stillPiece({10, 0, 0}, 8.0f), stillPiece({-10, 0, 0}, 8.0f));
+    EXPECT_EQ(stillPiece({10, 0, 0}, 8.0f), stillPiece({11, 5, 1}, 8.0f));
+    EXPECT_EQ(stillPiece({1e30f, 0, NAN}, 8.0f), stillPiece({1e29f, 0, NAN}, 8.0f)) << "no overflow";
+    const MeshData& e = pieces[0].vertices.size() > model.vertices.size() ? pieces[0] : pieces[1];
+    ASSERT_EQ(e.vertices.size(), model.vertices.size() * 2);
     EXPECT_NEAR(e.vertices[1].position.x, model.vertices[1].position.x + 10.0f, 1e-5f);
     EXPECT_EQ(e.vertices[1].colour, glm::vec4(1, 0, 0, 0)) << "tinted part takes the tint, then no more";
     EXPECT_EQ(e.vertices[0].colour, glm::vec4(0.2f, 0.2f, 0.2f, 0)) << "fixed colours stay";
-    EXPECT_EQ(stillPiece({3, 0, 3}, 1), 0);
 }
 
 TEST(LetterCards, FrontAndBackReadTheRightWayInsideTheirCell) {
@@ -327,6 +331,89 @@ TEST(LetterCards, FrontAndBackReadTheRightWayInsideTheirCell) {
         return glm::dot(glm::cross(b - a, c - a), out.vertices[out.indices[t]].normal);
     };
     for (size_t t = 0; t < out.indices.size(); t += 3) EXPECT_GT(facing(t), 0.0f) << "each side wound to its normal";
+}
+
+TEST(UiShapes, CoverAndShadowWhereTheShapeIs) {
+    auto at = [](const Coverage& c, int x, int y, int ch) { return int(c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2 + size_t(ch)]); };
+    ShapeSpec box;
+    box.width = 40;
+    box.height = 20;
+    box.shadow = 0.4f;
+    const Coverage b = rasterShape(box);
+    const int pad = box.pad();
+    ASSERT_EQ(b.width, 40 + 2 * pad);
+    ASSERT_EQ(b.height, 20 + 2 * pad);
+    EXPECT_EQ(at(b, pad + 20, pad + 10, 0), 255);
+    EXPECT_EQ(at(b, 0, 0, 0), 0);
+    // The shadow falls below the shape (rows run top down), not above it.
+    EXPECT_GT(at(b, pad + 20, pad + 20 + 2, 1), 40);
+    EXPECT_EQ(at(b, pad + 20, 1, 1), 0);
+    ShapeSpec ring = box;
+    ring.shadow = 0;
+    ring.border = 4;
+    const Coverage r = rasterShape(ring);
+    EXPECT_EQ(at(r, 20, 10, 0), 0) << "a ring is empty inside";
+    EXPECT_EQ(at(r, 1, 10, 0), 255);
+    ShapeSpec disc;
+    disc.kind = ShapeKind::Ellipse;
+    disc.width = disc.height = 30;
+    const Coverage d = rasterShape(disc);
+    EXPECT_EQ(at(d, 15, 15, 0), 255);
+    EXPECT_EQ(at(d, 1, 1, 0), 0) << "corners are outside the disc";
+    EXPECT_TRUE(rasterShape(ShapeSpec{}).rg.empty());
+}
+
+TEST(UiShapes, NineSliceTileMatchesTheWholeBoxPixelForPixel) {
+    ShapeSpec box;
+    box.width = 300;
+    box.height = 120;
+    box.radius = 14;
+    box.shadow = 0.35f;
+    NineSlice nine;
+    ASSERT_TRUE(nineSliceFor(box, nine));
+    const Coverage whole = rasterShape(box), tile = rasterShape(nine.tile);
+    const int k = nine.corner;
+    ASSERT_EQ(tile.width, 2 * k + 1);
+    auto px = [](const Coverage& c, int x, int y) {
+        const size_t i = (size_t(y) * size_t(c.width) + size_t(x)) * 2;
+        return std::pair<int, int>(c.rg[i], c.rg[i + 1]);
+    };
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            ASSERT_EQ(px(whole, x, y), px(tile, x, y)) << "top-left corner " << x << "," << y;
+            ASSERT_EQ(px(whole, whole.width - 1 - x, whole.height - 1 - y), px(tile, tile.width - 1 - x, tile.height - 1 - y))
+                << "bottom-right corner";
+        }
+    // The middle column and row are the same all along the stretched part.
+    for (int x = k; x < whole.width - k; x += 17) ASSERT_EQ(px(whole, x, 2), px(tile, k, 2));
+    for (int y = k; y < whole.height - k; y += 7) ASSERT_EQ(px(whole, 3, y), px(tile, 3, k));
+    ShapeSpec small = box;
+    small.width = 20;
+    EXPECT_FALSE(nineSliceFor(small, nine)) << "too small for its tile: drawn whole";
+    ShapeSpec disc = box;
+    disc.kind = ShapeKind::Ellipse;
+    EXPECT_FALSE(nineSliceFor(disc, nine));
+}
+
+TEST(UiShapes, AtlasPlacesDoNotOverlapAndStartAgainWhenFull) {
+    AtlasPacker atlas(64);
+    std::vector<std::pair<glm::ivec2, glm::ivec2>> placed;
+    glm::ivec2 at;
+    const glm::ivec2 sizes[] = {{20, 10}, {30, 12}, {10, 10}, {40, 8}, {12, 30}, {25, 9}, {5, 5}};
+    for (int round = 0; round < 3; ++round)
+        for (glm::ivec2 s : sizes) {
+            if (!atlas.place(s.x, s.y, at)) continue;
+            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + s.x <= 64 && at.y + s.y <= 64);
+            for (const auto& [p, q] : placed)
+                ASSERT_FALSE(at.x < p.x + q.x && p.x < at.x + s.x && at.y < p.y + q.y && p.y < at.y + s.y)
+                    << "overlap at " << at.x << "," << at.y;
+            placed.push_back({at, s});
+        }
+    EXPECT_FALSE(atlas.place(60, 60, at)) << "full";
+    EXPECT_FALSE(atlas.place(64, 4, at)) << "wider than the atlas with its gap";
+    atlas.clear();
+    EXPECT_TRUE(atlas.place(60, 60, at));
+    EXPECT_EQ(at, glm::ivec2(0, 0));
 }
 
 TEST(Meshes, EveryNamedModelIsWellFormed) {

@@ -200,7 +200,7 @@ TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
     };
     frame(window.drawableSize());
     EXPECT_GT(scene.triangles(), 2000);  // the pond, its plants, the girl
-    EXPECT_GT(ui.drawCalls(), 5);      // hearts, buttons, labels
+    EXPECT_GT(ui.quads(), 20);  // hearts, buttons, labels
     // Sizes a minimised or squashed window reports.
     for (glm::ivec2 size : {glm::ivec2(0, 0), glm::ivec2(1, 1), glm::ivec2(1, 600), glm::ivec2(900, 2)}) frame(size);
     SDL_SetWindowSize(window.handle(), 1, 1);

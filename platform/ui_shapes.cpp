@@ -1,0 +1,131 @@
+#include "platform/ui_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace pw {
+
+namespace {
+
+float boxDist(glm::vec2 p, glm::vec2 hs, float r) {
+    const glm::vec2 q = glm::abs(p) - hs + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+float triDist(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+    const glm::vec2 e0 = b - a, e1 = c - b, e2 = a - c;
+    const glm::vec2 v0 = p - a, v1 = p - b, v2 = p - c;
+    auto safe = [](float d) { return d > 0.0f ? d : 1e-9f; };
+    const glm::vec2 pq0 = v0 - e0 * std::clamp(glm::dot(v0, e0) / safe(glm::dot(e0, e0)), 0.0f, 1.0f);
+    const glm::vec2 pq1 = v1 - e1 * std::clamp(glm::dot(v1, e1) / safe(glm::dot(e1, e1)), 0.0f, 1.0f);
+    const glm::vec2 pq2 = v2 - e2 * std::clamp(glm::dot(v2, e2) / safe(glm::dot(e2, e2)), 0.0f, 1.0f);
+    const float s = sign(e0.x * e2.y - e0.y * e2.x);
+    const glm::vec2 d = glm::min(glm::min(glm::vec2(glm::dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                                          glm::vec2(glm::dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                                 glm::vec2(glm::dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -std::sqrt(d.x) * sign(d.y);
+}
+
+float dot2(glm::vec2 v) { return glm::dot(v, v); }
+
+float heartDist(glm::vec2 p) {  // tip at the origin, lobes up to y 1.1
+    p.x = std::abs(p.x);
+    if (p.y + p.x > 1.0f) return std::sqrt(dot2(p - glm::vec2(0.25f, 0.75f))) - std::sqrt(2.0f) / 4.0f;
+    return std::sqrt(std::min(dot2(p - glm::vec2(0.0f, 1.0f)), dot2(p - 0.5f * std::max(p.x + p.y, 0.0f)))) *
+           sign(p.x - p.y);
+}
+
+// Pixels from the shape's bottom-left corner, y up.
+float shapeDist(const ShapeSpec& s, glm::vec2 px, glm::vec2 size) {
+    const glm::vec2 local = px / size;
+    switch (s.kind) {
+        case ShapeKind::Ellipse: {
+            const glm::vec2 p = (local - 0.5f) * 2.0f;
+            // Scaled unit circle: good enough for the mildly oval discs of the interface.
+            return (glm::length(p) - 1.0f) * std::min(size.x, size.y) * 0.5f;
+        }
+        case ShapeKind::Heart: {
+            const glm::vec2 p((local.x - 0.5f) * 1.25f, local.y * 1.18f - 0.03f);
+            return heartDist(p) * std::min(size.x, size.y) / 1.2f;
+        }
+        case ShapeKind::Triangle: return triDist(px, s.tri[0] * size, s.tri[1] * size, s.tri[2] * size);
+        case ShapeKind::Box:
+        default: {
+            const glm::vec2 hs = size * 0.5f;
+            return boxDist(px - hs, hs, std::min(s.radius, std::min(hs.x, hs.y)));
+        }
+    }
+}
+
+uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+std::string ShapeSpec::key() const {
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "s%d/%dx%d/r%.1f/b%.1f/s%.2f/%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", int(kind), width,
+                  height, double(radius), double(border), double(shadow), double(tri[0].x), double(tri[0].y),
+                  double(tri[1].x), double(tri[1].y), double(tri[2].x), double(tri[2].y));
+    return buf;
+}
+
+Coverage rasterShape(const ShapeSpec& s) {
+    Coverage c;
+    if (s.width <= 0 || s.height <= 0) return c;
+    const int pad = s.pad();
+    c.width = s.width + 2 * pad;
+    c.height = s.height + 2 * pad;
+    c.rg.assign(size_t(c.width) * size_t(c.height) * 2, 0);
+    const glm::vec2 size(float(s.width), float(s.height));
+    for (int row = 0; row < c.height; ++row)
+        for (int col = 0; col < c.width; ++col) {
+            // The pixel's centre, from the shape's bottom-left corner, y up.
+            const glm::vec2 px(float(col) + 0.5f - float(pad), float(c.height - row) - 0.5f - float(pad));
+            float d = shapeDist(s, px, size);
+            if (s.border > 0.0f) d = std::abs(d + s.border * 0.5f) - s.border * 0.5f;
+            float shadow = 0.0f;
+            if (s.shadow > 0.0f) shadow = s.shadow * std::clamp(0.5f - shapeDist(s, px + glm::vec2(0, 3), size) / 6.0f, 0.0f, 1.0f);
+            uint8_t* out = &c.rg[(size_t(row) * size_t(c.width) + size_t(col)) * 2];
+            out[0] = toByte(0.5f - d / 0.8f);
+            out[1] = toByte(shadow);
+        }
+    return c;
+}
+
+bool nineSliceFor(const ShapeSpec& box, NineSlice& out) {
+    if (box.kind != ShapeKind::Box) return false;
+    const int pad = box.pad();
+    // Wide enough that the middle row and column are past every curve, ring and shadow edge.
+    const int k = pad + int(std::ceil(std::max({box.radius, box.border, 0.0f}))) + 4;
+    const int tileShape = 2 * k + 1 - 2 * pad;
+    if (box.width < tileShape || box.height < tileShape) return false;
+    out.tile = box;
+    out.tile.width = out.tile.height = tileShape;
+    out.corner = k;
+    return true;
+}
+
+bool AtlasPacker::place(int w, int h, glm::ivec2& at) {
+    if (w <= 0 || h <= 0 || w + 1 > side_ || h + 1 > side_) return false;
+    for (auto& s : shelves_)
+        if (s.height >= h + 1 && s.height <= (h + 1) * 3 / 2 + 2 && s.used + w + 1 <= side_) {
+            at = {s.used, s.y};
+            s.used += w + 1;
+            return true;
+        }
+    if (nextY_ + h + 1 > side_) return false;
+    shelves_.push_back({nextY_, h + 1, w + 1});
+    at = {0, nextY_};
+    nextY_ += h + 1;
+    return true;
+}
+
+void AtlasPacker::clear() {
+    shelves_.clear();
+    nextY_ = 0;
+}
+
+}  // namespace pw

@@ -1,0 +1,64 @@
+#pragma once
+// The interface's shapes drawn once on the CPU into a shared atlas, so that a frame of the
+// interface is a few textured draws whose pixels cost one lookup each.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace pw {
+
+enum class ShapeKind { Box = 0, Ellipse = 1, Heart = 2, Triangle = 3 };
+
+struct ShapeSpec {
+    ShapeKind kind = ShapeKind::Box;
+    int width = 0, height = 0;  // the shape itself, in pixels
+    float radius = 0;           // box corners
+    float border = 0;           // > 0: only a ring this wide
+    float shadow = 0;           // strength of a soft shadow under it
+    glm::vec2 tri[3] = {};      // triangle corners, 0..1 of the shape, y up
+    // Room round the shape for its shadow, on every side.
+    int pad() const { return shadow > 0.0f ? 8 : 0; }
+    std::string key() const;
+};
+
+// Two channels a pixel: red the shape's cover, green its shadow's; rows top down. The
+// bitmap is the shape with pad() pixels on every side.
+struct Coverage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rg;
+};
+Coverage rasterShape(const ShapeSpec& s);
+
+// A box of any size from one small tile: corners as drawn, edges and middle stretched from
+// the tile's middle row and column. Empty when the box is too small for its tile (draw it
+// whole then).
+struct NineSlice {
+    ShapeSpec tile;  // the square box the slices come from
+    int corner = 0;  // pixels of the tile (pad included) each corner slice takes
+};
+bool nineSliceFor(const ShapeSpec& box, NineSlice& out);
+
+// Rows of entries packed into one square texture; when full, everything is dropped and packing
+// starts again (the caller draws what it has first).
+class AtlasPacker {
+public:
+    explicit AtlasPacker(int side) : side_(side) {}
+    int side() const { return side_; }
+    // Top-left corner of a free w x h place, one empty pixel kept round it; false when full
+    // or too large.
+    bool place(int w, int h, glm::ivec2& at);
+    void clear();
+
+private:
+    struct Shelf {
+        int y, height, used;
+    };
+    int side_;
+    int nextY_ = 0;
+    std::vector<Shelf> shelves_;
+};
+
+}  // namespace pw
