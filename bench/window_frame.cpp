@@ -210,7 +210,9 @@ void runGame(benchmark::State& s, const std::string& name) {
     const std::string dir = "/tmp/pw_bench_data_" + std::to_string(getpid());
     // The game is built beside this program.
     const std::string game = self.substr(0, self.find_last_of('/') + 1) + "pondwords";
-    report(s, name, {game, "--seconds", "4", "--mute", "--data-dir", dir, "--reset-progress"});
+    // In play: the built-in player starts word 1 and spells it, so the frames measured are
+    // the pond with its letters, the girl running and the interface of a level.
+    report(s, name, {game, "--seconds", "4", "--mute", "--data-dir", dir, "--reset-progress", "--autoplay"});
 }
 void BM_PondWordsFirstRun(benchmark::State& s) { runGame(s, "first"); }
 void BM_PondWords(benchmark::State& s) { runGame(s, "game"); }

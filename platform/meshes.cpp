@@ -452,11 +452,26 @@ std::vector<uint8_t> rippleFrame(int frame, int frames, int size) {
     // Waves with whole periods across the tile so that it repeats without a seam.
     struct Wave { float kx, ky, speed, amp; };
     const Wave waves[] = {{1, 2, 1, 0.35f}, {3, -1, 2, 0.25f}, {-2, 3, 1, 0.2f}, {5, 4, 3, 0.12f}, {-6, 2, 2, 0.08f}};
+    // sin(a + b) = sin a cos b + cos a sin b: the sines along x and along y are worked out
+    // once each, not once a pixel.
+    constexpr int kWaves = 5;
+    std::vector<float> sx(size_t(size) * kWaves), cx(sx.size()), sy(sx.size()), cy(sx.size());
+    for (int i = 0; i < size; ++i)
+        for (int w = 0; w < kWaves; ++w) {
+            const float t = 2.0f * kPi * float(i) / float(size);
+            const size_t k = size_t(i) * kWaves + size_t(w);
+            sx[k] = std::sin(waves[w].kx * t);
+            cx[k] = std::cos(waves[w].kx * t);
+            sy[k] = std::sin(waves[w].ky * t + waves[w].speed * phase);
+            cy[k] = std::cos(waves[w].ky * t + waves[w].speed * phase);
+        }
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float u = 2.0f * kPi * float(x) / float(size), v = 2.0f * kPi * float(y) / float(size);
             float h = 0.0f;
-            for (const auto& w : waves) h += w.amp * std::sin(w.kx * u + w.ky * v + w.speed * phase);
+            for (int w = 0; w < kWaves; ++w) {
+                const size_t i = size_t(x) * kWaves + size_t(w), j = size_t(y) * kWaves + size_t(w);
+                h += waves[w].amp * (sx[i] * cy[j] + cx[i] * sy[j]);
+            }
             const float crest = std::clamp((h - 0.35f) * 2.2f, 0.0f, 1.0f);
             const float shade = 0.85f + 0.15f * h;
             const float r = std::clamp(shade + crest * 0.6f, 0.0f, 1.0f), g = std::clamp(shade + crest * 0.45f, 0.0f, 1.0f),

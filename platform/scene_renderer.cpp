@@ -22,19 +22,34 @@ constexpr glm::vec3 kHorizon{0.78f, 0.88f, 0.96f};
 constexpr glm::vec3 kZenith{0.33f, 0.58f, 0.9f};
 constexpr glm::vec3 kBelow{0.42f, 0.6f, 0.35f};
 
+// The smaller levels made here: the driver's own mipmap making starts a shader compile
+// that costs the start-up a tenth of a second on a software renderer.
+void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t> px, int maxLevel, int x = -1,
+                  int y = -1) {
+    for (int level = 0; level <= maxLevel; ++level) {
+        if (x < 0) gl::TexImage2D(GL_TEXTURE_2D, level, format == GL_RG ? GL_RG8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, px.data());
+        else gl::TexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, w, h, format, GL_UNSIGNED_BYTE, px.data());
+        if (w == 1 && h == 1) break;
+        px = halveImage(px, w, h, channels);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+}
+
 unsigned makeTexture(int w, int h, const uint8_t* rgba, bool repeat, bool mipmaps) {
     unsigned t = 0;
     gl::GenTextures(1, &t);
     gl::BindTexture(GL_TEXTURE_2D, t);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-        gl::GenerateMipmap(GL_TEXTURE_2D);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        uploadLevels(GL_RGBA, w, h, 4, std::vector<uint8_t>(rgba, rgba + size_t(w) * size_t(h) * 4), 16);
+        // One level per pixel: a second blend between levels costs every pixel again.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     } else {
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     return t;
@@ -44,6 +59,28 @@ float hash1(float x) {
     float h = std::sin(x * 91.345f) * 47453.5453f;
     return h - std::floor(h);
 }
+
+}  // namespace
+
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int w, int h, int channels) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<uint8_t> out(size_t(hw) * size_t(hh) * size_t(channels), 0);
+    if (w <= 0 || h <= 0 || channels <= 0 || px.size() < size_t(w) * size_t(h) * size_t(channels)) return out;
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
+                        sum += px[(size_t(sy) * size_t(w) + size_t(sx)) * size_t(channels) + size_t(c)];
+                    }
+                out[(size_t(y) * size_t(hw) + size_t(x)) * size_t(channels) + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
+namespace {
 
 bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
 
@@ -290,18 +327,19 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     // Every letter card in one texture: changing textures between draws is what costs most.
     {
         const int side = kLetterCard * kLetterCells;
-        std::vector<uint8_t> empty(size_t(side) * size_t(side) * 2, 0);
         gl::GenTextures(1, &letterAtlas_);
         gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         // Small levels would mix neighbouring cards.
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
-        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLetterLevels);
+        for (int level = 0, s = side; level <= kLetterLevels; ++level, s /= 2) {
+            const std::vector<uint8_t> empty(size_t(s) * size_t(s) * 2, 0);
+            gl::TexImage2D(GL_TEXTURE_2D, level, GL_RG8, s, s, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
+        }
     }
     ready_ = true;
     return true;
@@ -473,9 +511,8 @@ glm::vec4 SceneRenderer::letterCell(const std::string& text) {
     }
     gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexSubImage2D(GL_TEXTURE_2D, 0, (index % kLetterCells) * card, (index / kLetterCells) * card, card, card, GL_RG,
-                      GL_UNSIGNED_BYTE, rg.data());
-    atlasDirty_ = true;
+    uploadLevels(GL_RG, card, card, 2, std::move(rg), kLetterLevels, (index % kLetterCells) * card,
+                 (index / kLetterCells) * card);
     return cellRect(index);
 }
 
@@ -774,10 +811,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         cells_.clear();
         for (const Item& item : cards_) cells_.push_back(letterCell(item.r->text));
         gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
-        if (atlasDirty_) {
-            gl::GenerateMipmap(GL_TEXTURE_2D);
-            atlasDirty_ = false;
-        }
         for (size_t i = 0; i < cards_.size(); ++i) {
             const Item& item = cards_[i];
             const Renderer* r = item.r;

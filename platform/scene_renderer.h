@@ -55,6 +55,9 @@ struct Frustum {
 void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
              const glm::vec4& cell);
 
+// A picture at half its size (odd edges keep their last pixels), each 2 x 2 averaged.
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int width, int height, int channels);
+
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -113,13 +116,13 @@ private:
     unsigned waterTextures_[kWaterFrames] = {};
     unsigned dotTexture_ = 0;
     static constexpr int kLetterCard = 128, kLetterCells = 8;  // cells along each side
+    static constexpr int kLetterLevels = 4;                     // smaller levels: 64 .. 8 a card
     struct LetterCell {
         int index = 0;
         uint64_t used = 0;
     };
     std::map<std::string, LetterCell> letters_;
     unsigned letterAtlas_ = 0;
-    bool atlasDirty_ = false;
     uint64_t letterClock_ = 0;
     std::vector<glm::vec4> cells_;
     struct SparkleSeen {

@@ -416,6 +416,17 @@ TEST(UiShapes, AtlasPlacesDoNotOverlapAndStartAgainWhenFull) {
     EXPECT_EQ(at, glm::ivec2(0, 0));
 }
 
+TEST(HalveImage, AveragesEachTwoByTwoAndKeepsOddEdges) {
+    // 3 x 2, two channels: the odd last column halves into nothing of its own.
+    const std::vector<uint8_t> px = {0, 10, 100, 20, 7, 7, 200, 30, 100, 40, 9, 9};
+    const auto half = halveImage(px, 3, 2, 2);
+    ASSERT_EQ(half.size(), 2u);
+    EXPECT_EQ(half[0], 100);  // (0 + 100 + 200 + 100) / 4
+    EXPECT_EQ(half[1], 25);   // (10 + 20 + 30 + 40) / 4
+    EXPECT_EQ(halveImage({255, 255, 255, 255}, 1, 1, 4).size(), 4u) << "one pixel stays one pixel";
+    EXPECT_EQ(halveImage({1, 2}, 4, 4, 4).size(), 16u) << "too short an input gives a blank, not a read past its end";
+}
+
 TEST(Meshes, EveryNamedModelIsWellFormed) {
     for (const auto& name : modelNames()) {
         if (name == "sky" || name == "girl") continue;  // drawn another way
