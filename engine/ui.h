@@ -175,6 +175,7 @@ public:
     SceneObject* elementAt(glm::vec2 canvasPoint) const;
     // The button of that element or of its nearest ancestor, usable or not.
     UiButton* buttonAt(glm::vec2 canvasPoint) const;
+    const std::vector<UiScrollView*>& scrollViews() const { return scrollViews_; }
 
 private:
     enum class Kind { Click, Down, Up };

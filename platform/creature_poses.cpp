@@ -49,12 +49,12 @@ const glm::vec3* jointsOf(Creature c) {
 std::vector<FigurePart> frogFigure() {
     std::vector<FigurePart> p(frog::Count);
     MeshData& body = p[frog::Body].mesh;
-    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
+    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
     body.append(makeSphere(5, 3, fixedColour({0.88f, 0.9f, 0.6f})), at({0, -0.025f, 0.03f}, {0.22f, 0.1f, 0.26f}));
     body.append(makeSphere(5, 3), at({0, 0.02f, 0.1f}, {0.22f, 0.12f, 0.16f}));
     for (float s : {-1.0f, 1.0f}) {
         body.append(makeSphere(5, 3, fixedColour({0.95f, 0.95f, 0.85f})), at({s * 0.065f, 0.075f, 0.1f}, glm::vec3(0.085f)));
-        body.append(makeSphere(5, 3, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
+        body.append(makeSphere(4, 2, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
     }
     body.append(makeBox(fixedColour({0.15f, 0.2f, 0.1f})), at({0, 0.005f, 0.168f}, {0.08f, 0.007f, 0.012f}));
 
@@ -67,7 +67,7 @@ std::vector<FigurePart> frogFigure() {
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& front = p[side == 0 ? frog::FrontLeft : frog::FrontRight].mesh;
-        front.append(makeCylinder(4), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
+        front.append(makeCylinder(4, tinted(), false), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
         front.append(makeSphere(6, 3), at({s * 0.02f, -0.065f, 0.03f}, {0.06f, 0.015f, 0.07f}));
         MeshData& hind = p[side == 0 ? frog::HindLeft : frog::HindRight].mesh;
         hind.append(makeSphere(6, 3), at({s * 0.03f, -0.02f, 0.0f}, {0.08f, 0.07f, 0.17f}));
@@ -82,11 +82,11 @@ std::vector<FigurePart> kittyFigure() {
     const glm::vec4 cream = fixedColour({0.98f, 0.92f, 0.82f});
     const glm::vec4 pink = fixedColour({0.92f, 0.55f, 0.6f});
     MeshData& body = p[kitty::Body].mesh;
-    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
+    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
     body.append(makeSphere(5, 3, cream), at({0, -0.035f, 0.1f}, {0.2f, 0.17f, 0.28f}));
 
     MeshData& head = p[kitty::Head].mesh;
-    head.append(makeSphere(8, 4), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
+    head.append(makeSphere(7, 3), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
     head.append(makeSphere(5, 3, cream), at({0, 0.0f, 0.165f}, {0.12f, 0.08f, 0.07f}));
     for (float s : {-1.0f, 1.0f}) {
         head.append(makeCone(6), at({s * 0.07f, 0.18f, 0.07f}, {0.07f, 0.1f, 0.05f}));
@@ -96,12 +96,12 @@ std::vector<FigurePart> kittyFigure() {
     head.append(makeSphere(5, 3, pink), at({0, 0.035f, 0.2f}, glm::vec3(0.03f)));
 
     MeshData& tail = p[kitty::Tail].mesh;
-    tail.append(makeCylinder(4), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
+    tail.append(makeCylinder(4, tinted(), false), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
     tail.append(makeSphere(5, 3), at({0, 0.3f, 0}, glm::vec3(0.055f)));
 
     for (int leg = kitty::FrontLeft; leg <= kitty::HindRight; ++leg) {
         MeshData& m = p[size_t(leg)].mesh;
-        m.append(makeCylinder(4), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
+        m.append(makeCylinder(4, tinted(), false), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
         m.append(makeSphere(5, 3, cream), at({0, -0.15f, 0.01f}, {0.08f, 0.04f, 0.09f}));
     }
     return p;
@@ -111,13 +111,13 @@ std::vector<FigurePart> birdFigure() {
     std::vector<FigurePart> p(bird::Count);
     const glm::vec4 orange = fixedColour({0.95f, 0.7f, 0.15f});
     MeshData& body = p[bird::Body].mesh;
-    body.append(makeSphere(8, 4), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
+    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
     body.append(makeSphere(5, 3, fixedColour({0.85f, 0.55f, 0.35f})), at({0, -0.012f, 0.045f}, {0.105f, 0.095f, 0.14f}));
 
     MeshData& head = p[bird::Head].mesh;
     head.append(makeSphere(5, 3), at({0, 0.035f, 0.03f}, glm::vec3(0.1f)));
     head.append(makeCone(6, orange), T({0, 0.03f, 0.095f}) * RX(kPi * 0.5f) * S({0.035f, 0.06f, 0.035f}));
-    for (float s : {-1.0f, 1.0f}) head.append(makeSphere(5, 3, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
+    for (float s : {-1.0f, 1.0f}) head.append(makeSphere(4, 2, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
 
     // Wings are built spread, their long axis out to the side; the pose folds them.
     for (int side = 0; side < 2; ++side) {

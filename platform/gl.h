@@ -25,6 +25,7 @@ namespace pw::gl {
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                  \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                \
     X(PFNGLFINISHPROC, Finish)                                          \
+    X(PFNGLFLUSHPROC, Flush)                                            \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                  \

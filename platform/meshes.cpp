@@ -86,7 +86,7 @@ MeshData makeSphere(int segments, int rings, glm::vec4 colour) {
     return m;
 }
 
-MeshData makeCylinder(int segments, glm::vec4 colour) {
+MeshData makeCylinder(int segments, glm::vec4 colour, bool caps) {
     MeshData m;
     segments = std::max(segments, 3);
     for (int s = 0; s <= segments; ++s) {
@@ -100,7 +100,7 @@ MeshData makeCylinder(int segments, glm::vec4 colour) {
         const auto a = uint32_t(2 * s);
         m.indices.insert(m.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
     }
-    for (int cap = 0; cap < 2; ++cap) {
+    for (int cap = 0; caps && cap < 2; ++cap) {
         const float y = cap ? 0.5f : -0.5f;
         const glm::vec3 n(0, cap ? 1.0f : -1.0f, 0);
         const auto centre = uint32_t(m.vertices.size());
@@ -178,8 +178,8 @@ namespace {
 
 MeshData ground() {
     // A unit-wide disc for the meadow, and a skirt out to the horizon in the same grass.
-    constexpr int segments = 32;
-    MeshData m = makeDisc(segments, 7, 100.0f);
+    constexpr int segments = 28;
+    MeshData m = makeDisc(segments, 6, 100.0f);
     MeshData skirt = makeDisc(segments, 3, 1200.0f);
     // Pull the first ring in to the disc's edge and drop the fan inside it.
     for (size_t i = 1; i <= size_t(segments); ++i) skirt.vertices[i].position *= 100.0f / 400.0f;
@@ -195,7 +195,7 @@ MeshData ground() {
 }
 
 MeshData water() {
-    MeshData m = makeDisc(40, 3, 1.0f);
+    MeshData m = makeDisc(28, 2, 1.0f);
     for (auto& v : m.vertices) {
         v.position.y = 0.03f;
         v.uv = glm::vec2(v.position.x, v.position.z) * 3.0f;  // the ripples repeat across the pond
@@ -207,11 +207,11 @@ MeshData water() {
 MeshData tree() {
     MeshData m;
     const glm::vec4 bark = fixedColour({0.45f, 0.31f, 0.2f});
-    m.append(makeCylinder(5, bark), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
+    m.append(makeCylinder(5, bark, false), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
     const glm::vec4 leaves = tinted();
     m.append(makeSphere(7, 4, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
-    m.append(makeSphere(6, 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
-    m.append(makeSphere(6, 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
+    m.append(makeSphere(5, 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
+    m.append(makeSphere(5, 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
     m.defaultColour = {0.25f, 0.55f, 0.22f};
     return m;
 }
@@ -235,8 +235,8 @@ MeshData reed() {
         const float h = 0.9f + 0.4f * hash(float(i), 3.0f);
         const float tilt = (hash(float(i), 7.0f) - 0.5f) * 0.3f;
         glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), spots[i]), tilt, glm::vec3(1, 0, 1));
-        m.append(makeCylinder(3, stem), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
-        if (i % 2 == 0) m.append(makeCylinder(4, head), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
+        m.append(makeCylinder(3, stem, false), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
+        if (i % 2 == 0) m.append(makeCylinder(4, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
     }
     m.defaultColour = {0.45f, 0.65f, 0.3f};
     return m;
@@ -244,9 +244,9 @@ MeshData reed() {
 
 MeshData bush() {
     MeshData m;
-    m.append(makeSphere(7, 4), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
-    m.append(makeSphere(5, 3), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
-    m.append(makeSphere(5, 3), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
+    m.append(makeSphere(6, 3), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
+    m.append(makeSphere(5, 2), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
+    m.append(makeSphere(5, 2), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
     m.defaultColour = {0.3f, 0.58f, 0.25f};
     return m;
 }
@@ -254,14 +254,14 @@ MeshData bush() {
 MeshData lilypad() {
     MeshData m;
     // A disc with a wedge cut out.
-    const int segments = 12;
+    const int segments = 9;
     m.vertices.push_back({{0, 0.05f, 0}, {0, 1, 0}, tinted(), {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         const float t = 0.35f + (2.0f * kPi - 0.7f) * float(s) / float(segments);
         m.vertices.push_back({{std::cos(t) * 0.4f, 0.05f, std::sin(t) * 0.4f}, {0, 1, 0}, tinted(), {0, 0}});
     }
     for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {0u, uint32_t(s + 2), uint32_t(s + 1)});
-    m.append(makeSphere(6, 4, fixedColour({0.95f, 0.6f, 0.8f})), at({0.1f, 0.1f, -0.05f}, glm::vec3(0.12f)));
+    m.append(makeSphere(4, 2, fixedColour({0.95f, 0.6f, 0.8f})), at({0.1f, 0.1f, -0.05f}, glm::vec3(0.12f)));
     m.defaultColour = {0.3f, 0.6f, 0.25f};
     return m;
 }
@@ -379,12 +379,12 @@ std::vector<GirlPartMesh> buildGirlParts() {
     parts[size_t(GirlPart::Body)].joint = {0, 0.74f, 0};
 
     MeshData& head = parts[size_t(GirlPart::Head)].mesh;
-    head.append(makeSphere(8, 5, skin), at({0, 0.15f, 0}, {0.3f, 0.32f, 0.3f}));
-    head.append(makeSphere(8, 5, hair), at({0, 0.2f, -0.03f}, {0.33f, 0.32f, 0.32f}));
-    head.append(makeSphere(7, 5, hair), at({0, 0.12f, -0.17f}, {0.16f, 0.3f, 0.14f}));  // ponytail
-    head.append(makeSphere(6, 4, fixedColour({0.9f, 0.3f, 0.45f})), at({0, 0.3f, -0.14f}, glm::vec3(0.08f)));
+    head.append(makeSphere(7, 4, skin), at({0, 0.15f, 0}, {0.3f, 0.32f, 0.3f}));
+    head.append(makeSphere(7, 4, hair), at({0, 0.2f, -0.03f}, {0.33f, 0.32f, 0.32f}));
+    head.append(makeSphere(6, 3, hair), at({0, 0.12f, -0.17f}, {0.16f, 0.3f, 0.14f}));  // ponytail
+    head.append(makeSphere(5, 3, fixedColour({0.9f, 0.3f, 0.45f})), at({0, 0.3f, -0.14f}, glm::vec3(0.08f)));
     eyes(head, {0, 0.16f, 0.14f}, 0.055f, 0.035f);
-    head.append(makeSphere(6, 4, fixedColour({0.9f, 0.45f, 0.45f})), at({0, 0.07f, 0.145f}, {0.06f, 0.025f, 0.02f}));
+    head.append(makeSphere(5, 3, fixedColour({0.9f, 0.45f, 0.45f})), at({0, 0.07f, 0.145f}, {0.06f, 0.025f, 0.02f}));
     parts[size_t(GirlPart::Head)].joint = {0, 1.16f, 0};
 
     for (int side = 0; side < 2; ++side) {

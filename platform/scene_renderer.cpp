@@ -282,7 +282,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     for (int c = 0; c < int(Creature::Count); ++c)
         for (const auto& part : buildFigure(Creature(c))) figures_[size_t(c)].push_back(upload(part.mesh));
     quad_ = upload(makeQuad());
-    skyDome_ = upload(makeSphere(16, 8));
+    skyDome_ = upload(makeSphere(12, 6));
     // Bounds of the posed figures: their parts at rest, with room for the poses to swing.
     auto bound = [](const std::vector<MeshData>& parts, glm::vec3& centre, float& radius) {
         glm::vec3 lo(1e9f), hi(-1e9f);
@@ -800,6 +800,9 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         draw(m, ground->world, colourFor(*ground->r, m));
         gl::Enable(GL_CULL_FACE);
     }
+    // The software renderer shades pixels only once drawing is handed over: hand over the
+    // bulk of the scene now, so that its threads shade it while this one goes on.
+    gl::Flush();
     // Letter cards: their own program, the only one that cuts pixels away.
     if (!cards_.empty()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
@@ -884,6 +887,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The interface is drawn after this in its own, unmirrored space.
     frontFace(GL_CCW);
     gl::BindVertexArray(0);
+    gl::Flush();
 }
 
 }  // namespace pw

@@ -69,11 +69,11 @@ std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
     std::vector<std::pair<UiCanvas*, size_t>> canvases;
     std::set<const SceneObject*> viewports;
     size_t n = 0;
-    for (const auto& o : rt.objects()) {
-        if (!o || !o->alive()) continue;
-        for (auto* sv : o->getParts<UiScrollView>())
+    for (const UiScrollView* sv : const_cast<Runtime&>(rt).ui().scrollViews())
+        if (sv && sv->alive() && sv->object().alive())
             if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
-        if (!o->activeInHierarchy()) continue;
+    for (const auto& o : rt.objects()) {
+        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
         if (auto* c = o->getPart<UiCanvas>(); c && c->enabled) canvases.push_back({c, n++});
     }
     std::stable_sort(canvases.begin(), canvases.end(),
