@@ -62,17 +62,25 @@ uint64_t stillPiece(const glm::vec3& p, float cell) {
 }
 
 void appendStill(MeshData& into, const MeshData& model, const StillMember& m) {
-    const auto base = uint32_t(into.vertices.size());
+    const size_t base = into.vertices.size(), first = into.indices.size();
+    into.vertices.resize(base + model.vertices.size());
+    into.indices.resize(first + model.indices.size());
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.world)));
-    for (Vertex v : model.vertices) {
-        v.position = glm::vec3(m.world * glm::vec4(v.position, 1.0f));
+    Vertex* out = into.vertices.data() + base;
+    for (const Vertex& v : model.vertices) {
+        out->position = glm::vec3(m.world * glm::vec4(v.position, 1.0f));
         const glm::vec3 n = normalMat * v.normal;
-        v.normal = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+        const float len2 = glm::dot(n, n);
+        out->normal = len2 > 0.0f ? n * (1.0f / std::sqrt(len2)) : glm::vec3(0, 1, 0);
         // Alpha 1 marks the parts that take the tint; after baking, none does.
-        v.colour = glm::vec4(glm::mix(glm::vec3(v.colour), glm::vec3(v.colour) * m.colour, v.colour.a), 0.0f);
-        into.vertices.push_back(v);
+        const glm::vec3 c(v.colour);
+        out->colour = glm::vec4(c + (c * m.colour - c) * v.colour.a, 0.0f);
+        out->uv = v.uv;
+        ++out;
     }
-    for (uint32_t i : model.indices) into.indices.push_back(base + i);
+    const auto offset = uint32_t(base);
+    uint32_t* idx = into.indices.data() + first;
+    for (uint32_t i : model.indices) *idx++ = offset + i;
 }
 
 }  // namespace pw

@@ -51,6 +51,7 @@ void collect(SceneObject* o, const CanvasMapping& map, const std::set<const Scen
         const UiRectArea a = r->worldArea();
         const glm::vec2 tl = map.toScreen({a.x, a.y + a.height});
         item.rect = {tl.x, tl.y, a.width * map.scale, a.height * map.scale};
+        item.hasRect = true;
     }
     item.clip = clip;
     item.clipped = clipped;
@@ -491,18 +492,26 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     program_.set("uViewport", glm::vec2(drawable));
     program_.set("uAtlas", 0);
     gl::ActiveTexture(GL_TEXTURE0);
+    std::vector<const UiImage*> images;
+    std::vector<const UiLabel*> labels;
     for (const UiItem& item : collectUi(rt, glm::vec2(drawable))) {
-        if (!item.object->getPart<UiRect>()) continue;
+        if (!item.hasRect) continue;
         // Rows of a list scrolled out of its viewport cost nothing.
         if (item.clipped) {
             const ScreenRect seen = item.clip.intersect(item.rect);
             if (seen.w <= 0 || seen.h <= 0) continue;
         }
         setClip(item);
-        for (auto* img : item.object->getParts<UiImage>())
-            if (img->enabled) image(item, *img, rt);
-        for (auto* l : item.object->getParts<UiLabel>())
-            if (l->enabled) label(item, *l);
+        // One look at each part; pictures under their object's texts.
+        images.clear();
+        labels.clear();
+        for (const auto& part : item.object->parts()) {
+            if (!part || !part->alive() || !part->enabled) continue;
+            if (const auto* img = dynamic_cast<const UiImage*>(part.get())) images.push_back(img);
+            else if (const auto* l = dynamic_cast<const UiLabel*>(part.get())) labels.push_back(l);
+        }
+        for (const UiImage* img : images) image(item, *img, rt);
+        for (const UiLabel* l : labels) label(item, *l);
     }
     flush();
     gl::Disable(GL_SCISSOR_TEST);

@@ -42,6 +42,7 @@ struct UiItem {
     ScreenRect rect;
     ScreenRect clip;
     bool clipped = false;
+    bool hasRect = false;  // the object has a rectangle of its own
 };
 // Every active element with a rectangle, canvases in order, each tree depth first.
 std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screenSize);

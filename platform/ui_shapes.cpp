@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace pw {
 
@@ -65,11 +65,15 @@ uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) *
 }  // namespace
 
 std::string ShapeSpec::key() const {
-    char buf[192];
-    std::snprintf(buf, sizeof buf, "s%d/%dx%d/r%.1f/b%.1f/s%.2f/%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", int(kind), width,
-                  height, double(radius), double(border), double(shadow), double(tri[0].x), double(tri[0].y),
-                  double(tri[1].x), double(tri[1].y), double(tri[2].x), double(tri[2].y));
-    return buf;
+    // The fields' own bytes: formatting numbers as text cost more than drawing the quad.
+    struct Packed {
+        int kind, width, height;
+        float radius, border, shadow, tri[6];
+    } p{int(kind), width, height, radius, border, shadow,
+        {tri[0].x, tri[0].y, tri[1].x, tri[1].y, tri[2].x, tri[2].y}};
+    std::string k(1 + sizeof p, 's');
+    std::memcpy(k.data() + 1, &p, sizeof p);
+    return k;
 }
 
 Coverage rasterShape(const ShapeSpec& s) {
