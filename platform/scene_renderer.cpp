@@ -86,7 +86,8 @@ bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f &&
 
 // Plain one-sided models that may stand still long enough to be merged.
 bool stillKind(const std::string& mesh) {
-    return mesh == "tree" || mesh == "rock" || mesh == "reed" || mesh == "bush" || mesh == "cube" ||
+    // Lily pads lie on the water, always seen from above like the water itself.
+    return mesh == "tree" || mesh == "rock" || mesh == "reed" || mesh == "bush" || mesh == "lilypad" || mesh == "cube" ||
            mesh == "sphere" || mesh == "cylinder" || !isKnownModel(mesh);
 }
 
@@ -780,8 +781,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             draw(m, world, colourFor(*r, m));
         } else {
             const auto& m = mesh(r->mesh);
-            // Flat and thin models are seen from both sides.
-            streamTwoSided_ = r->mesh == "lilypad";
             draw(m, world, colourFor(*r, m));
         }
     }
