@@ -96,7 +96,9 @@ bool Session::step(double dt) {
     runScript();
     if (!endReason_.empty()) return false;
     holdJoystick();
-    pilot_->tick();
+    // Idle, the built-in player would only plan paths round the pond: on the first frame
+    // that is time before anything is on screen, for nothing.
+    if (pilot_->autoplay() || pilot_->steering()) pilot_->tick();
     rt_->frame(dt);
     // Scripted keys and pointer buttons are held for one frame.
     for (auto& k : releaseKeys_) rt_->input().releaseKey(k);

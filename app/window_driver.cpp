@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <string>
 
 #include <SDL.h>
@@ -67,9 +69,10 @@ std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std:
 }  // namespace
 
 int runWindowed(const Options& opts) {
-    // The scene builder asks for its sounds while the scene loads: they are made (or read
-    // from the last run's cache) on a thread of their own while the window opens.
-    setClipProvider(makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()));
+    // The scene builder asks for its sounds while the scene loads: they are read from the
+    // last run's cache (or made, on a thread of their own) while the window opens.
+    auto clips = std::async(std::launch::async,
+                            [] { return makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()); });
 
     WindowSettings ws;
     ws.fullscreen = opts.fullscreen && !opts.windowed;
@@ -81,15 +84,19 @@ int runWindowed(const Options& opts) {
         return 1;
     }
 
-    TextShaper text;
-    std::string textProblem;
-    if (!text.open(textProblem)) std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
+    // Fontconfig takes milliseconds to start: the fonts are looked for while the renderers
+    // compile their shaders. Those keep the shaper but draw no text before the first frame.
+    std::shared_future<FontFiles> fonts = std::async(std::launch::async, &findSystemFonts).share();
+    TextShaper text([fonts] { return fonts.get(); });
     SceneRenderer scene;
     UiRenderer ui;
     if (!scene.init(&text, error) || !ui.init(&text, error)) {
         std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
         return 1;
     }
+    std::string textProblem;
+    if (!text.open(textProblem)) std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
+    setClipProvider(clips.get());
 
     Session session(opts);
     if (!session.start(error)) {

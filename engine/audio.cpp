@@ -12,13 +12,35 @@ float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f
 bool hasSound(const ClipRef& c) { return c && c->length() > 0.0f; }
 }  // namespace
 
+AudioClip::AudioClip(std::string clipName, int clipRate, Samples samples)
+    : name(std::move(clipName)), rate(clipRate), frames_(samples.size()), samples_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string clipName, int clipRate, size_t frames, Maker make)
+    : name(std::move(clipName)), rate(clipRate), frames_(frames), make_(std::move(make)), made_(false) {}
+
+const AudioClip::Samples& AudioClip::samples() const {
+    if (!made_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(making_);
+        if (!made_.load(std::memory_order_relaxed)) {
+            Samples s = make_ ? make_() : Samples();
+            s.resize(frames_, 0);
+            samples_ = std::move(s);
+            make_ = nullptr;  // lets go of what it read from
+            made_.store(true, std::memory_order_release);
+        }
+    }
+    return samples_;
+}
+
+int16_t AudioClip::fromFloat(float v) {
+    if (!std::isfinite(v)) return 0;
+    return int16_t(std::clamp(std::lround(double(v) * double(kFullScale)), -32768L, 32767L));
+}
+
 ClipRef makeSilentClip(const std::string& name, float seconds, int rate) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->rate = rate > 0 ? rate : 22050;
-    const float n = std::isfinite(seconds) ? std::max(0.0f, seconds) * float(c->rate) : 0.0f;
-    c->samples.assign(size_t(n), 0.0f);
-    return c;
+    const int r = rate > 0 ? rate : 22050;
+    const float n = std::isfinite(seconds) ? std::max(0.0f, seconds) * float(r) : 0.0f;
+    return std::make_shared<AudioClip>(name, r, size_t(n), AudioClip::Maker());
 }
 
 // ---------------------------------------------------------------- sources

@@ -1,7 +1,12 @@
 #pragma once
 // The audio model: clips of PCM samples and sources that play them; a master volume.
 // Positions advance in real time (the frame's unscaled duration). The platform mixes.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,13 +16,45 @@ namespace pw {
 
 class Runtime;
 
-struct AudioClip {
+// Mono 16-bit samples at `rate` Hz. A clip either holds its samples from the start, or knows
+// its length and makes them when they are first asked for: the game reads every clip's
+// length as the scene loads, but plays few of them in a run.
+class AudioClip {
+public:
+    using Samples = std::vector<int16_t>;
+    using Maker = std::function<Samples()>;
+    static constexpr float kFullScale = 32768.0f;
+
+    AudioClip() = default;
+    AudioClip(std::string clipName, int clipRate, Samples samples);
+    // `frames` samples from `make` on first use; what it gives is cut or padded with silence
+    // to that many, so the length never changes when the samples appear.
+    AudioClip(std::string clipName, int clipRate, size_t frames, Maker make);
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
     std::string name;
     int rate = 22050;
-    std::vector<float> samples;  // mono, -1..1
-    float length() const { return rate > 0 ? float(samples.size()) / float(rate) : 0.0f; }
+
+    size_t frames() const { return frames_; }
+    float length() const { return rate > 0 ? float(frames_) / float(rate) : 0.0f; }
+    // Made on the first call, from any thread; later calls only read.
+    const Samples& samples() const;
+    bool samplesMade() const { return made_.load(std::memory_order_acquire); }
+    float sample(size_t i) const { return float(samples()[i]) / kFullScale; }
+
+    // -1..1 to a sample, rounded and clamped.
+    static int16_t fromFloat(float v);
+
+private:
+    size_t frames_ = 0;
+    mutable Maker make_;
+    mutable Samples samples_;
+    mutable std::mutex making_;
+    mutable std::atomic<bool> made_{true};
 };
 using ClipRef = std::shared_ptr<const AudioClip>;
+// Silence costs nothing until something plays it.
 ClipRef makeSilentClip(const std::string& name, float seconds, int rate = 22050);
 
 class AudioSource : public Part {

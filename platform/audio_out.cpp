@@ -42,6 +42,10 @@ std::vector<Mixer::Voice> Mixer::snapshot(const AudioSystem& sys) {
 }
 
 void Mixer::submit(const std::vector<Voice>& now) {
+    // Clips that read their samples on first use do it here, on the main thread: the
+    // callback only ever reads samples that are there.
+    for (const Voice& v : now)
+        if (v.clip && v.clip->rate > 0 && v.clip->frames() > 0) v.clip->samples();
     std::vector<Playing> next;
     next.reserve(now.size());
     std::vector<Playing> old;
@@ -49,8 +53,8 @@ void Mixer::submit(const std::vector<Voice>& now) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<bool> taken(playing_.size(), false);
         for (const Voice& v : now) {
-            if (!v.clip || v.clip->rate <= 0 || v.clip->samples.empty()) continue;
-            double len = double(v.clip->samples.size()) / v.clip->rate;
+            if (!v.clip || v.clip->rate <= 0 || v.clip->frames() == 0) continue;
+            double len = double(v.clip->frames()) / v.clip->rate;
             double pos = std::isfinite(v.position) && v.position > 0.0 ? v.position : 0.0;
             if (v.loop) pos = std::fmod(pos, len);
             int best = -1;
@@ -97,8 +101,9 @@ void Mixer::render(float* out, int frames, int channels) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Playing& p : playing_) {
         if (p.finished) continue;
-        const std::vector<float>& s = p.v.clip->samples;
+        const AudioClip::Samples& s = p.v.clip->samples();
         const double n = double(s.size());
+        constexpr float kScale = 1.0f / AudioClip::kFullScale;
         const double step = double(p.v.clip->rate) / rate_;
         const float g0 = p.gain, g1 = p.v.volume;
         for (int f = 0; f < frames; ++f) {
@@ -111,8 +116,8 @@ void Mixer::render(float* out, int frames, int channels) {
             }
             size_t i = size_t(p.cursor);
             float frac = float(p.cursor - double(i));
-            float a = s[i];
-            float b = i + 1 < s.size() ? s[i + 1] : (p.v.loop ? s[0] : 0.0f);
+            float a = float(s[i]) * kScale;
+            float b = float(i + 1 < s.size() ? s[i + 1] : (p.v.loop ? s[0] : 0)) * kScale;
             float g = g0 + (g1 - g0) * float(f + 1) / float(frames);
             float x = (a + (b - a) * frac) * g;
             float* o = out + size_t(f) * size_t(channels);

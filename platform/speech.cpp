@@ -4,6 +4,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@
 #include <map>
 #include <mutex>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>  // malloc_trim
+#endif
 
 #include "platform/synth.h"
 
@@ -40,8 +44,8 @@ public:
         return readyLocked(dataPath);
     }
 
-    // Mono float samples at rate(); empty when speech is unavailable or espeak failed.
-    std::vector<float> say(const std::string& text, const char* voice, int wpm) {
+    // Mono samples at rate(); empty when speech is unavailable or espeak failed.
+    AudioClip::Samples say(const std::string& text, const char* voice, int wpm) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!readyLocked(dataPath_)) return {};
         std::vector<short> pcm;
@@ -52,7 +56,7 @@ public:
         return trimmed(pcm);
     }
 
-    std::vector<float> letter(char c, const char* voice, int wpm) {
+    AudioClip::Samples letter(char c, const char* voice, int wpm) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!readyLocked(dataPath_)) return {};
         std::vector<short> pcm;
@@ -115,7 +119,7 @@ private:
     }
 
     // Leading and trailing silence cut, with a little air kept round the voice.
-    std::vector<float> trimmed(const std::vector<short>& pcm) const {
+    AudioClip::Samples trimmed(const std::vector<short>& pcm) const {
         const short threshold = 300;
         auto loud = [&](short s) { return std::abs(int(s)) > threshold; };
         auto first = std::find_if(pcm.begin(), pcm.end(), loud);
@@ -123,10 +127,7 @@ private:
         auto last = std::find_if(pcm.rbegin(), pcm.rend(), loud).base();
         long begin = std::max(0L, long(first - pcm.begin()) - rate_ / 100);
         long end = std::min(long(pcm.size()), long(last - pcm.begin()) + rate_ / 25);
-        std::vector<float> out;
-        out.reserve(size_t(end - begin));
-        for (long i = begin; i < end; ++i) out.push_back(float(pcm[size_t(i)]) / 32768.0f);
-        return out;
+        return AudioClip::Samples(pcm.begin() + begin, pcm.begin() + end);
     }
 
     std::mutex mutex_;
@@ -150,12 +151,8 @@ const std::map<std::string, std::string>& voiceLines() {
     return m;
 }
 
-ClipRef makeClip(const std::string& name, std::vector<float> samples, int rate) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->rate = rate;
-    c->samples = std::move(samples);
-    return c;
+ClipRef makeClip(const std::string& name, AudioClip::Samples samples, int rate) {
+    return std::make_shared<AudioClip>(name, rate, std::move(samples));
 }
 
 // Words are plain text to espeak: no markup, no control characters, bounded length.
@@ -169,13 +166,18 @@ std::string cleanText(const std::string& text) {
 
 using ClipMap = std::map<std::string, ClipRef>;
 
-std::string wordKey(int n, const std::string& cleaned) { return "w" + std::to_string(n) + ":" + cleaned; }
+// Built up in place: GCC 12 at -O3 warns falsely (-Wrestrict) about "w" + std::to_string(n).
+std::string wordKey(int n, const std::string& cleaned) {
+    std::string key = std::to_string(n);
+    key.insert(key.begin(), 'w');
+    return key + ":" + cleaned;
+}
 std::string letterKey(char c) { return std::string("l") + c; }
 std::string namedKey(const std::string& name) { return "n" + name; }
 
 ClipRef spokenWord(int n, const std::string& t) {
     Speaker& sp = Speaker::get();
-    auto pcm = t.empty() ? std::vector<float>{} : sp.say(t, kWordVoice, 140);
+    auto pcm = t.empty() ? AudioClip::Samples{} : sp.say(t, kWordVoice, 140);
     std::string name = "word" + std::to_string(n);
     return pcm.empty() ? makeSilentClip(name, 0.3f + 0.07f * float(t.size()), sp.rate())
                        : makeClip(name, std::move(pcm), sp.rate());
@@ -184,7 +186,7 @@ ClipRef spokenWord(int n, const std::string& t) {
 ClipRef spokenLetter(char c) {
     Speaker& sp = Speaker::get();
     unsigned char u = static_cast<unsigned char>(c);
-    auto pcm = (u > 0x20 && u < 0x7f) ? sp.letter(char(std::tolower(u)), kWordVoice, 140) : std::vector<float>{};
+    auto pcm = (u > 0x20 && u < 0x7f) ? sp.letter(char(std::tolower(u)), kWordVoice, 140) : AudioClip::Samples{};
     std::string name = std::string("letter ") + c;
     return pcm.empty() ? makeSilentClip(name, 0.4f, sp.rate()) : makeClip(name, std::move(pcm), sp.rate());
 }
@@ -202,9 +204,9 @@ ClipRef madeNamed(const std::string& name) {
 
 // ---- the clips of a scene load, kept on disk between runs ----
 
-constexpr char kCacheMagic[8] = {'P', 'W', 'C', 'L', 'I', 'P', 'S', '1'};
+constexpr char kCacheMagic[8] = {'P', 'W', 'C', 'L', 'I', 'P', 'S', '2'};
 // Raise when what the speaker or the synthesiser makes changes: old files are then ignored.
-constexpr int kClipsVersion = 1;
+constexpr int kClipsVersion = 2;
 
 uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
@@ -215,7 +217,7 @@ uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
 std::string cacheFileName(const std::vector<std::string>& words) {
     const char* espeakVersion = espeak_Info(nullptr);
     uint64_t h = fnv1a(std::to_string(kClipsVersion) + "|" + (espeakVersion ? espeakVersion : "") + "|" + kWordVoice +
-                       "|" + kGirlVoice + "|" + std::to_string(sizeof(float)));
+                       "|" + kGirlVoice + "|" + std::to_string(sizeof(int16_t)));
     for (const auto& w : words) h = fnv1a(w + "\n", h);
     for (const auto& n : synthClipNames()) h = fnv1a(n + "\n", h);
     char name[40];
@@ -223,44 +225,75 @@ std::string cacheFileName(const std::vector<std::string>& words) {
     return name;
 }
 
-template <class T>
-bool readValue(FILE* f, T& v) {
-    return std::fread(&v, sizeof v, 1, f) == 1;
+bool readAt(int fd, void* to, size_t n, uint64_t at) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+        at += uint64_t(got);
+    }
+    return true;
 }
 
-bool readString(FILE* f, std::string& s) {
-    uint32_t n = 0;
-    if (!readValue(f, n) || n > 4096) return false;
-    s.resize(n);
-    return n == 0 || std::fread(s.data(), 1, n, f) == n;
-}
+// Open while any clip read from it has not read its samples yet. Files are replaced by
+// renaming, so the open file keeps what was checked even when a later run writes anew.
+struct CacheFile {
+    int fd = -1;
+    uint64_t size = 0, at = 0;  // `at`: where the check has got to
+    ~CacheFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool read(void* to, size_t n) {
+        if (n > size - at || !readAt(fd, to, n, at)) return false;
+        at += n;
+        return true;
+    }
+    template <class T>
+    bool readValue(T& v) {
+        return read(&v, sizeof v);
+    }
+    bool readString(std::string& s) {
+        uint32_t n = 0;
+        if (!readValue(n) || n > 4096) return false;
+        s.resize(n);
+        return read(s.data(), n);
+    }
+};
 
-// Null for a missing, foreign or damaged file: the caller makes the clips again.
+// Null for a missing, foreign or damaged file: the caller makes the clips again. Only the
+// names and lengths are read here; each clip reads its samples when it is first played.
 std::unique_ptr<ClipMap> readCache(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
+    auto file = std::make_shared<CacheFile>();
+    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    file->size = uint64_t(st.st_size);
     auto out = std::make_unique<ClipMap>();
     char magic[8] = {};
     uint32_t count = 0;
-    bool ok = std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kCacheMagic, 8) == 0 && readValue(f, count) &&
+    bool ok = file->read(magic, 8) && std::memcmp(magic, kCacheMagic, 8) == 0 && file->readValue(count) &&
               count <= 100000;
     for (uint32_t i = 0; ok && i < count; ++i) {
         std::string key, name;
         int32_t rate = 0;
         uint32_t n = 0;
-        ok = readString(f, key) && readString(f, name) && readValue(f, rate) && readValue(f, n) && rate >= 8000 &&
-             rate <= 192000 && n <= uint32_t(rate) * 600u;
+        ok = file->readString(key) && file->readString(name) && file->readValue(rate) && file->readValue(n) &&
+             rate >= 8000 && rate <= 192000 && n <= uint32_t(rate) * 600u;
+        const uint64_t at = file->at, bytes = uint64_t(n) * sizeof(int16_t);
+        ok = ok && bytes <= file->size - at;
         if (!ok) break;
-        auto c = std::make_shared<AudioClip>();
-        c->name = std::move(name);
-        c->rate = rate;
-        c->samples.resize(n);
-        ok = n == 0 || std::fread(c->samples.data(), sizeof(float), n, f) == n;
-        for (float v : c->samples) ok = ok && std::isfinite(v) && std::fabs(v) <= 1.0f;
-        (*out)[key] = std::move(c);
+        file->at += bytes;
+        (*out)[key] = std::make_shared<AudioClip>(std::move(name), rate, size_t(n), [file, at, n] {
+            AudioClip::Samples s(n);
+            // A file cut short since it was checked plays as silence rather than noise.
+            if (n > 0 && !readAt(file->fd, s.data(), size_t(n) * sizeof(int16_t), at)) s.clear();
+            return s;
+        });
     }
-    ok = ok && std::fgetc(f) == EOF;
-    std::fclose(f);
+    ok = ok && file->at == file->size;
     return ok ? std::move(out) : nullptr;
 }
 
@@ -274,11 +307,11 @@ bool makeDirs(const std::string& dir) {
 }
 
 // Written aside and renamed, so a reader never sees half a file; older versions' files go.
-void writeCache(const std::string& dir, const std::string& file, const ClipMap& clips) {
-    if (!makeDirs(dir)) return;
+bool writeCache(const std::string& dir, const std::string& file, const ClipMap& clips) {
+    if (!makeDirs(dir)) return false;
     const std::string path = dir + "/" + file, temp = path + ".tmp" + std::to_string(::getpid());
     FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return;
+    if (!f) return false;
     bool ok = std::fwrite(kCacheMagic, 1, 8, f) == 8;
     const uint32_t count = uint32_t(clips.size());
     ok = ok && std::fwrite(&count, sizeof count, 1, f) == 1;
@@ -290,14 +323,15 @@ void writeCache(const std::string& dir, const std::string& file, const ClipMap& 
         writeString(key);
         writeString(clip->name);
         const int32_t rate = clip->rate;
-        const uint32_t n = uint32_t(clip->samples.size());
+        const AudioClip::Samples& s = clip->samples();
+        const uint32_t n = uint32_t(s.size());
         ok = ok && std::fwrite(&rate, sizeof rate, 1, f) == 1 && std::fwrite(&n, sizeof n, 1, f) == 1 &&
-             (n == 0 || std::fwrite(clip->samples.data(), sizeof(float), n, f) == n);
+             (n == 0 || std::fwrite(s.data(), sizeof(int16_t), n, f) == n);
     }
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        return;
+        return false;
     }
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -307,6 +341,7 @@ void writeCache(const std::string& dir, const std::string& file, const ClipMap& 
         }
         ::closedir(d);
     }
+    return true;
 }
 
 // Every clip a scene load asks for: words, letters a to z and the named clips. The spoken
@@ -340,16 +375,29 @@ ClipMap makeSceneClips(const std::vector<std::string>& words, bool& spoken) {
 class SpeechClipProvider : public ClipProvider {
 public:
     SpeechClipProvider() = default;
-    // Starts making (or reading) the scene's clips at once, on a thread of its own.
+    // An earlier run's clips are there at once (their samples read when played); else they
+    // are made on a thread of their own, starting now.
     SpeechClipProvider(std::vector<std::string> words, std::string cacheDir) {
-        prepared_ = std::async(std::launch::async, [words = std::move(words), dir = std::move(cacheDir)] {
-            const std::string file = cacheFileName(words);
-            if (!dir.empty())
-                if (auto cached = readCache(dir + "/" + file)) return std::move(*cached);
+        const std::string file = cacheFileName(words);
+        if (!cacheDir.empty())
+            if (auto cached = readCache(cacheDir + "/" + file)) {
+                cache_ = std::move(*cached);
+                return;
+            }
+        prepared_ = std::async(std::launch::async, [words = std::move(words), dir = std::move(cacheDir), file] {
             bool spoken = false;
             ClipMap m = makeSceneClips(words, spoken);
             // Silent stand-ins are not kept: installing the voice data must be heard next run.
-            if (!dir.empty() && spoken) writeCache(dir, file, m);
+            if (!dir.empty() && spoken && writeCache(dir, file, m))
+                // From now on as in a later run: the made samples go, the file has them.
+                if (auto cached = readCache(dir + "/" + file)) {
+                    m = std::move(*cached);
+#ifdef __GLIBC__
+                    // Making them left megabytes free in this thread's arenas, which malloc
+                    // would keep resident for the rest of the run.
+                    malloc_trim(0);
+#endif
+                }
             return m;
         });
     }

@@ -19,10 +19,11 @@ std::shared_ptr<ClipProvider> makeSpeechClipProvider();
 std::shared_ptr<ClipProvider> makeSpeechClipProvider(const std::string& dataPath);
 
 // The same, with every clip a scene load asks for (word n spoken from words[n], the letters
-// a to z, the named clips) made at once on a thread of its own. The clips are read from
+// a to z, the named clips) made at once on a thread of its own. The clips are taken from
 // `cacheDir` when an earlier run with the same words and the same espeak-ng left them there,
 // and written there otherwise (an empty `cacheDir` keeps nothing on disk). A request waits
-// until the clips are ready.
+// until the clips are ready. Clips from the cache know their length at once and read their
+// samples from the file when first played.
 std::shared_ptr<ClipProvider> makePreparedClipProvider(std::vector<std::string> words, std::string cacheDir);
 
 // $XDG_CACHE_HOME/pondwords, else ~/.cache/pondwords; empty when neither is set.

@@ -57,11 +57,10 @@ public:
     }
     ClipRef finish(const std::string& name, float peak) {
         normalise(peak);
-        auto c = std::make_shared<AudioClip>();
-        c->name = name;
-        c->rate = rate_;
-        c->samples = std::move(s_);
-        return c;
+        AudioClip::Samples out(s_.size());
+        std::transform(s_.begin(), s_.end(), out.begin(), &AudioClip::fromFloat);
+        s_ = {};
+        return std::make_shared<AudioClip>(name, rate_, std::move(out));
     }
 
 private:

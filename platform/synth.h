@@ -8,7 +8,7 @@
 
 namespace pw {
 
-// A mono float clip named `name` at `rate` Hz, or nullptr for a name we have no sound for.
+// A mono clip named `name` at `rate` Hz, or nullptr for a name we have no sound for.
 // The looping ones ("footsteps", "music", "initMusic") start and end at silence so the
 // seam does not click.
 ClipRef synthesiseClip(const std::string& name, int rate = 22050);

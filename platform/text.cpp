@@ -247,6 +247,9 @@ FontFiles findSystemFonts() {
         if (f.arabic.empty()) f.arabic = familyFile(fam, FC_WEIGHT_REGULAR, "ar", 0x0627);
     }
     if (f.arabic.empty()) f.arabic = anyFontWith("ar", 0x0627);
+    // Only the paths are kept (SDL_ttf opens the files itself): fontconfig's caches and
+    // configuration need not stay in memory for the rest of the run.
+    FcFini();
     return f;
 }
 
@@ -327,14 +330,13 @@ bool TextShaper::open(std::string& error) {
     }
     m.closeFonts();
     m.files = m.locate ? m.locate() : FontFiles{};
-    auto usable = [](const std::string& path) {
-        if (path.empty()) return false;
-        TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
-        if (probe) TTF_CloseFont(probe);
-        return probe != nullptr;
-    };
-    m.latinOk = usable(m.files.latin);
-    m.arabicOk = usable(m.files.arabic);
+    // Opened here to see that they can be, and kept: the first label only resizes them.
+    auto openAt16 = [](const std::string& path) { return path.empty() ? nullptr : TTF_OpenFont(path.c_str(), 16); };
+    m.open_.latin = openAt16(m.files.latin);
+    m.open_.arabic = openAt16(m.files.arabic);
+    m.openSize = 16;
+    m.latinOk = m.open_.latin != nullptr;
+    m.arabicOk = m.open_.arabic != nullptr;
     if (!m.latinOk) {
         error = m.files.latin.empty() ? "no Latin font found; install fonts-dejavu-core"
                                       : "cannot open font " + m.files.latin + ": " + TTF_GetError();

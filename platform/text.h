@@ -23,7 +23,8 @@ struct FontFiles {
 };
 using FontLocator = std::function<FontFiles()>;
 
-// Asks fontconfig for a bold Latin UI font and a font that has Arabic letters.
+// Asks fontconfig for a bold Latin UI font and a font that has Arabic letters, then lets
+// fontconfig go. From any thread, but one call at a time.
 FontFiles findSystemFonts();
 
 // Splits a line into runs in visual order, left to right. Exposed for the tests.

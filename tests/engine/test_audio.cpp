@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
 #include "engine/audio.h"
 #include "engine/runtime.h"
 
@@ -19,6 +23,56 @@ struct Speaker {
 };
 
 }  // namespace
+
+TEST(AudioClip, LateSamplesKeepTheDeclaredLength) {
+    struct Case {
+        const char* what;
+        size_t frames, given;
+    };
+    const Case cases[] = {{"as declared", 2205, 2205}, {"short: padded with silence", 2205, 1000},
+                          {"long: cut", 2205, 5000}, {"nothing: silence", 2205, 0}, {"empty clip", 0, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        AudioClip clip("late", 22050, c.frames, [&] {
+            ++calls;
+            return AudioClip::Samples(c.given, 1000);
+        });
+        const float before = clip.length();
+        EXPECT_FLOAT_EQ(before, float(c.frames) / 22050.0f);
+        EXPECT_FALSE(clip.samplesMade());
+        EXPECT_EQ(calls, 0) << "the length alone does not make them";
+        // Two threads asking at once get the one set of samples.
+        const AudioClip::Samples* seen[2] = {};
+        std::thread other([&] { seen[1] = &clip.samples(); });
+        seen[0] = &clip.samples();
+        other.join();
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(clip.samplesMade());
+        ASSERT_EQ(clip.samples().size(), c.frames);
+        EXPECT_EQ(clip.length(), before);
+        const size_t loud = std::min(c.frames, c.given);
+        if (loud > 0) {
+            EXPECT_EQ(clip.samples()[loud - 1], 1000);
+        }
+        if (loud < c.frames) {
+            EXPECT_EQ(clip.samples()[loud], 0);
+        }
+    }
+    // Silence is made only when something reads it.
+    ClipRef silent = makeSilentClip("quiet", 2.0f, 8000);
+    EXPECT_FLOAT_EQ(silent->length(), 2.0f);
+    EXPECT_FALSE(silent->samplesMade());
+    EXPECT_EQ(silent->samples(), AudioClip::Samples(16000, 0));
+}
+
+TEST(AudioClip, FloatsBecomeRoundedClampedSamples) {
+    const std::pair<float, int> cases[] = {{0.0f, 0},         {0.5f, 16384},   {-0.5f, -16384}, {1.0f, 32767},
+                                           {-1.0f, -32768},   {3.0f, 32767},   {-3.0f, -32768}, {1.0f / 65536.0f, 1},
+                                           {std::nanf(""), 0}, {INFINITY, 0}};
+    for (auto [v, want] : cases) EXPECT_EQ(AudioClip::fromFloat(v), want) << v;
+}
 
 TEST(Audio, PlayRunsInRealTimeAndRestartsFromTheStart) {
     Speaker s;

@@ -14,19 +14,19 @@
 namespace pw {
 namespace {
 
+// Samples are 16-bit: two voices rounded to it are off by up to one step.
+constexpr double kStep = 1.0 / 32768.0;
+
 ClipRef constantClip(float value, float seconds, int rate = 22050) {
-    auto c = std::make_shared<AudioClip>();
-    c->rate = rate;
-    c->samples.assign(size_t(seconds * float(rate)), value);
-    return c;
+    return std::make_shared<AudioClip>(
+        "constant", rate, AudioClip::Samples(size_t(seconds * float(rate)), AudioClip::fromFloat(value)));
 }
 // Each sample holds its own time in seconds, so the output tells where the mixer reads
 // (below 1 s: the mix is clamped).
 ClipRef clockClip(float seconds, int rate = 22050) {
-    auto c = std::make_shared<AudioClip>();
-    c->rate = rate;
-    for (size_t i = 0; i < size_t(seconds * float(rate)); ++i) c->samples.push_back(float(i) / float(rate));
-    return c;
+    AudioClip::Samples s;
+    for (size_t i = 0; i < size_t(seconds * float(rate)); ++i) s.push_back(AudioClip::fromFloat(float(i) / float(rate)));
+    return std::make_shared<AudioClip>("clock", rate, std::move(s));
 }
 
 std::vector<float> render(Mixer& m, int frames, int channels = 1) {
@@ -52,7 +52,7 @@ TEST(Mixer, VoicesSumAndClamp) {
         m.setOutputRate(22050);
         m.submit({voice(constantClip(c.a, 1), 0.0, c.volume, &dummy), voice(constantClip(c.b, 1), 0.0, c.volume, &dummy)});
         auto out = render(m, 256, 2);
-        for (float v : out) ASSERT_NEAR(v, c.expected, 1e-5) << c.a << " + " << c.b;
+        for (float v : out) ASSERT_NEAR(v, c.expected, kStep) << c.a << " + " << c.b;
     }
 }
 
@@ -172,7 +172,7 @@ TEST(Mixer, SnapshotTakesVolumesFromTheSources) {
         Mixer m;
         m.setOutputRate(22050);
         m.submit(voices);
-        EXPECT_NEAR(render(m, 64)[10], std::min(1.0f, 0.4f * c.mainGain + 0.2f * c.shotGain), 1e-5);
+        EXPECT_NEAR(render(m, 64)[10], std::min(1.0f, 0.4f * c.mainGain + 0.2f * c.shotGain), kStep);
     }
 }
 
@@ -187,6 +187,24 @@ TEST(Mixer, BadVoicesAndBuffersAreIgnored) {
     std::vector<float> out(4, 7.0f);
     m.render(out.data(), 0, 2);
     EXPECT_EQ(out[0], 7.0f);
+}
+
+TEST(Mixer, ClipsThatMakeTheirSamplesLateHaveThemBeforeTheCallback) {
+    int src = 0, made = 0;
+    auto late = std::make_shared<AudioClip>("late", 22050, 22050, [&made] {
+        ++made;
+        return AudioClip::Samples(100, AudioClip::fromFloat(0.5f));  // short: the rest is silence
+    });
+    Mixer m;
+    m.setOutputRate(22050);
+    m.submit({voice(late, 0.0, 1.0f, &src)});
+    EXPECT_TRUE(late->samplesMade()) << "made on the main thread, in submit";
+    const auto out = render(m, 200);
+    EXPECT_NEAR(out[50], 0.5f, kStep);
+    EXPECT_EQ(out[150], 0.0f);
+    m.submit({voice(late, 200.0 / 22050, 1.0f, &src)});
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(m.voiceCount(), 1u) << "still a second long";
 }
 
 TEST(AudioOutput, OpensWithoutASoundCard) {
@@ -250,7 +268,7 @@ TEST(AudioOutput, TheCallbackPlaysWhatTheSourcesPlay) {
     // Silence until the first update, then the clip at its volume on every channel.
     int loud = 0;
     for (float v : got) {
-        ASSERT_TRUE(v == 0.0f || std::fabs(v - 0.4f) < 1e-5) << v;
+        ASSERT_TRUE(v == 0.0f || std::fabs(v - 0.4f) < kStep) << v;
         loud += v != 0.0f;
     }
     EXPECT_GT(loud, 500);

@@ -67,13 +67,13 @@ protected:
             EXPECT_GT(rms(*p.letter(c)), 0.02f) << c;
         }
         for (const std::string name : {"music", "splash", "initMusic"})
-            EXPECT_EQ(p.named(name)->samples, synthesiseClip(name)->samples) << name;
+            EXPECT_EQ(p.named(name)->samples(), synthesiseClip(name)->samples()) << name;
         EXPECT_GT(rms(*p.named("hello")), 0.02f);
     }
     // Every sample of the clips a scene asks for, in one list.
-    static std::vector<float> everything(ClipProvider& p) {
-        std::vector<float> all;
-        auto add = [&](const ClipRef& c) { all.insert(all.end(), c->samples.begin(), c->samples.end()); };
+    static AudioClip::Samples everything(ClipProvider& p) {
+        AudioClip::Samples all;
+        auto add = [&](const ClipRef& c) { all.insert(all.end(), c->samples().begin(), c->samples().end()); };
         for (size_t n = 0; n < kWords.size(); ++n) add(p.word(int(n), kWords[n]));
         for (char c = 'a'; c <= 'z'; ++c) add(p.letter(c));
         for (const auto& name : synthClipNames()) add(p.named(name));
@@ -81,14 +81,14 @@ protected:
     }
     static float rms(const AudioClip& c) {
         double s = 0;
-        for (float v : c.samples) s += double(v) * v;
-        return c.samples.empty() ? 0.0f : float(std::sqrt(s / double(c.samples.size())));
+        for (size_t i = 0; i < c.frames(); ++i) s += double(c.sample(i)) * c.sample(i);
+        return c.frames() == 0 ? 0.0f : float(std::sqrt(s / double(c.frames())));
     }
     std::string dir;
 };
 
 TEST_F(ClipCache, FirstRunWritesTheClipsAndTheNextReadsThem) {
-    std::vector<float> made;
+    AudioClip::Samples made;
     {
         auto p = makePreparedClipProvider(kWords, dir);
         expectTheSceneClips(*p);
@@ -96,7 +96,7 @@ TEST_F(ClipCache, FirstRunWritesTheClipsAndTheNextReadsThem) {
         // A word nobody prepared is still spoken.
         ClipRef late = p->word(9, "banana");
         ASSERT_TRUE(late);
-        EXPECT_GT(late->samples.size(), 2000u);
+        EXPECT_GT(late->frames(), 2000u);
         EXPECT_EQ(p->word(1, "cat"), p->word(1, "cat")) << "kept, not made again";
     }
     const auto files = cacheFiles(dir);
@@ -105,20 +105,54 @@ TEST_F(ClipCache, FirstRunWritesTheClipsAndTheNextReadsThem) {
     // The first clip's first sample, changed on disk, is what the next run plays: read, not remade.
     std::string bytes = readAll(files[0]);
     const size_t firstSample = 8 + 4 + 4 + 2 + 4 + std::strlen("letter a") + 4 + 4;
-    ASSERT_GT(bytes.size(), firstSample + 4);
+    ASSERT_GT(bytes.size(), firstSample + 2);
     ASSERT_EQ(bytes.compare(8 + 4 + 4, 2, "la"), 0);
-    const float marker = 0.5f;
-    std::memcpy(&bytes[firstSample], &marker, 4);
+    const int16_t marker = 12345;
+    std::memcpy(&bytes[firstSample], &marker, 2);
     writeAll(files[0], bytes);
     auto again = makePreparedClipProvider(kWords, dir);
-    EXPECT_EQ(again->letter('a')->samples.at(0), marker);
-    EXPECT_EQ(again->named("music")->samples, synthesiseClip("music")->samples);
+    EXPECT_EQ(again->letter('a')->samples().at(0), marker);
 
-    // Other words make another file, and the stale one goes.
+    // Other words make another file, and the stale one goes; clips of the earlier file that
+    // were never played still play what it held.
+    ClipRef music = again->named("music"), hello = again->named("hello");
+    ASSERT_FALSE(music->samplesMade());
     { makePreparedClipProvider({"", "dog"}, dir)->word(1, "dog"); }
     const auto after = cacheFiles(dir);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0], files[0]);
+    EXPECT_EQ(music->samples(), synthesiseClip("music")->samples());
+    EXPECT_GT(rms(*hello), 0.02f);
+}
+
+TEST_F(ClipCache, CachedClipsKnowTheirLengthBeforeTheirSamples) {
+    std::vector<std::pair<std::string, float>> lengths;
+    {
+        auto p = makePreparedClipProvider(kWords, dir);
+        for (size_t n = 0; n < kWords.size(); ++n) lengths.emplace_back(kWords[n], p->word(int(n), kWords[n])->length());
+        lengths.emplace_back("music", p->named("music")->length());
+        lengths.emplace_back("q", p->letter('q')->length());
+    }
+    auto p = makePreparedClipProvider(kWords, dir);
+    std::vector<ClipRef> clips;
+    for (size_t n = 0; n < kWords.size(); ++n) clips.push_back(p->word(int(n), kWords[n]));
+    clips.push_back(p->named("music"));
+    clips.push_back(p->letter('q'));
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(lengths[i].first);
+        EXPECT_FALSE(clips[i]->samplesMade()) << "read from the cache: samples not read yet";
+        EXPECT_EQ(clips[i]->length(), lengths[i].second);
+        EXPECT_EQ(clips[i]->samples().size(), clips[i]->frames());
+        EXPECT_EQ(clips[i]->length(), lengths[i].second);
+    }
+    // A file cut short after it was checked plays silence of the same length, not garbage.
+    ClipRef hello = p->named("hello");
+    const float helloLength = hello->length();
+    const auto files = cacheFiles(dir);
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(::truncate(files[0].c_str(), 100), 0);
+    EXPECT_EQ(hello->length(), helloLength);
+    EXPECT_EQ(rms(*hello), 0.0f);
 }
 
 TEST_F(ClipCache, DamagedFilesAreMadeAgainAndRewritten) {
@@ -127,21 +161,21 @@ TEST_F(ClipCache, DamagedFilesAreMadeAgainAndRewritten) {
     ASSERT_EQ(files.size(), 1u);
     const std::string good = readAll(files[0]);
     ASSERT_GT(good.size(), 1000u);
-    const float nan = std::nanf("");
-    std::string withNan = good;
-    std::memcpy(&withNan[8 + 4 + 4 + 2 + 4 + 8 + 4 + 4], &nan, 4);
+    const int32_t badRate = 5;
+    std::string withBadRate = good;
+    std::memcpy(&withBadRate[8 + 4 + 4 + 2 + 4 + 8], &badRate, 4);
     const std::vector<std::pair<const char*, std::string>> damaged = {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
         {"bad magic", "XXXXXXXX" + good.substr(8)},
         {"huge count", good.substr(0, 8) + std::string("\xff\xff\xff\x7f", 4) + good.substr(12)},
-        {"not a number", withNan},
+        {"a rate no clip has", withBadRate},
         {"trailing junk", good + "junk"},
     };
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
         writeAll(files[0], bytes);
-        std::vector<float> made;
+        AudioClip::Samples made;
         {
             auto p = makePreparedClipProvider(kWords, dir);
             expectTheSceneClips(*p);

@@ -14,8 +14,8 @@ namespace {
 
 float rms(const AudioClip& c) {
     double s = 0;
-    for (float v : c.samples) s += double(v) * v;
-    return c.samples.empty() ? 0.0f : float(std::sqrt(s / double(c.samples.size())));
+    for (size_t i = 0; i < c.frames(); ++i) s += double(c.sample(i)) * c.sample(i);
+    return c.frames() == 0 ? 0.0f : float(std::sqrt(s / double(c.frames())));
 }
 
 TEST(Speech, WordsAreSpokenOnceAtAPlausibleLength) {
@@ -28,7 +28,7 @@ TEST(Speech, WordsAreSpokenOnceAtAPlausibleLength) {
         EXPECT_LT(c->length(), 2.0f) << w;
         EXPECT_GT(rms(*c), 0.02f) << w;
         // Trimmed: the voice starts and ends within a few hundredths of a second.
-        EXPECT_LT(std::fabs(c->samples.front()), 0.05f);
+        EXPECT_LT(std::fabs(c->sample(0)), 0.05f);
         EXPECT_EQ(p->word(n, w), c) << "kept, not spoken again";
     }
     EXPECT_LT(p->word(1, "cat")->length(), p->word(99, "communication")->length());
@@ -68,7 +68,7 @@ TEST(Speech, NamedClipsAreSpokenOrSynthesised) {
     for (const std::string name : {"countDown", "yes", "singHamp", "splash", "music"}) {
         ClipRef c = p->named(name);
         ASSERT_TRUE(c);
-        EXPECT_EQ(c->samples, synthesiseClip(name, 22050)->samples) << name;
+        EXPECT_EQ(c->samples(), synthesiseClip(name, 22050)->samples()) << name;
     }
     ClipRef unknown = p->named("noSuchClip");
     ASSERT_TRUE(unknown);
@@ -85,21 +85,18 @@ TEST(Synth, ClipsAreDeterministicAndSound) {
         ClipRef a = synthesiseClip(name), b = synthesiseClip(name);
         ASSERT_TRUE(a && b) << name;
         EXPECT_EQ(a->name, name);
-        EXPECT_EQ(a->samples, b->samples) << name;
+        EXPECT_EQ(a->samples(), b->samples()) << name;
         EXPECT_GT(a->length(), 0.2f) << name;
         float peak = 0;
-        for (float v : a->samples) {
-            ASSERT_TRUE(std::isfinite(v)) << name;
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (size_t i = 0; i < a->frames(); ++i) peak = std::max(peak, std::fabs(a->sample(i)));
         EXPECT_GT(peak, 0.1f) << name;
-        EXPECT_LE(peak, 1.0f) << name;
+        EXPECT_LT(peak, 0.99f) << name << ": normalised below full scale, never clipped";
     }
     // Looping clips meet at silence; the background music stays quiet.
     for (const std::string name : {"footsteps", "music", "initMusic"}) {
         ClipRef c = synthesiseClip(name);
-        EXPECT_LT(std::fabs(c->samples.front()), 0.01f) << name;
-        EXPECT_LT(std::fabs(c->samples.back()), 0.01f) << name;
+        EXPECT_LT(std::fabs(c->sample(0)), 0.01f) << name;
+        EXPECT_LT(std::fabs(c->sample(c->frames() - 1)), 0.01f) << name;
     }
     EXPECT_NEAR(synthesiseClip("winMusic")->length(), 3.0f, 0.5f);
     EXPECT_NEAR(synthesiseClip("footsteps")->length(), 0.6f, 0.01f);
