@@ -27,7 +27,8 @@ constexpr glm::vec3 kBelow{0.42f, 0.6f, 0.35f};
 void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t> px, int maxLevel, int x = -1,
                   int y = -1) {
     for (int level = 0; level <= maxLevel; ++level) {
-        if (x < 0) gl::TexImage2D(GL_TEXTURE_2D, level, format == GL_RG ? GL_RG8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, px.data());
+        const GLint inner = format == GL_RED ? GL_R8 : format == GL_RG ? GL_RG8 : GL_RGBA8;
+        if (x < 0) gl::TexImage2D(GL_TEXTURE_2D, level, inner, w, h, 0, format, GL_UNSIGNED_BYTE, px.data());
         else gl::TexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, w, h, format, GL_UNSIGNED_BYTE, px.data());
         if (w == 1 && h == 1) break;
         px = halveImage(px, w, h, channels);
@@ -312,8 +313,23 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     }
     constexpr int size = 128;
     for (int i = 0; i < kWaterFrames; ++i) {
+        // The ripples are shades of one colour (the water's tint gives the blue): one
+        // channel a pixel, read back as grey, a quarter of the memory.
         const auto px = rippleFrame(i, kWaterFrames, size);
-        waterTextures_[i] = makeTexture(size, size, px.data(), true, true);
+        std::vector<uint8_t> grey(size_t(size) * size);
+        for (size_t p = 0; p < grey.size(); ++p)
+            grey[p] = uint8_t((int(px[p * 4]) + int(px[p * 4 + 1]) + int(px[p * 4 + 2]) + 1) / 3);
+        gl::GenTextures(1, &waterTextures_[i]);
+        gl::BindTexture(GL_TEXTURE_2D, waterTextures_[i]);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        uploadLevels(GL_RED, size, size, 1, std::move(grey), 16);
     }
     std::vector<uint8_t> dot(32 * 32 * 4);
     for (int y = 0; y < 32; ++y)
@@ -486,11 +502,11 @@ glm::vec4 SceneRenderer::letterCell(const std::string& text) {
         letters_.erase(oldest);
     }
     letters_[text] = {index, letterClock_};
-    constexpr int card = kLetterCard, ring = 7;
+    constexpr int card = kLetterCard, ring = 5;
     std::vector<uint8_t> px;
 #ifdef PW_SCENE_HAS_TEXT
     if (text_ && !text.empty()) {
-        const TextBitmap b = text_->render(text, 96);
+        const TextBitmap b = text_->render(text, 80);
         px = letterCard(b.rgba, b.width, b.height, card, ring);
     }
 #endif

@@ -115,8 +115,9 @@ private:
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
     unsigned waterTextures_[kWaterFrames] = {};
     unsigned dotTexture_ = 0;
-    static constexpr int kLetterCard = 128, kLetterCells = 8;  // cells along each side
-    static constexpr int kLetterLevels = 4;                     // smaller levels: 64 .. 8 a card
+    // Cards as large as the nearest letters stand on screen; 8 x 8 of them.
+    static constexpr int kLetterCard = 80, kLetterCells = 8;  // cells along each side
+    static constexpr int kLetterLevels = 4;                    // smaller levels: 40 .. 5 a card
     struct LetterCell {
         int index = 0;
         uint64_t used = 0;

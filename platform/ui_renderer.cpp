@@ -121,11 +121,12 @@ bool UiRenderer::init(TextShaper* text, std::string& error) {
     gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, colour)));
     gl::BindVertexArray(0);
     const int side = packer_.side();
-    std::vector<uint8_t> empty(size_t(side) * size_t(side) * 2, 0);
     gl::GenTextures(1, &atlas_);
     gl::BindTexture(GL_TEXTURE_2D, atlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
+    // Left unfilled: only places an entry has been written to are ever read (nearest texels,
+    // never across an entry's edge), and untouched memory costs nothing.
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
