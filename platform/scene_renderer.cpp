@@ -19,6 +19,7 @@ namespace pw {
 
 namespace {
 constexpr glm::vec3 kHorizon{0.78f, 0.88f, 0.96f};
+constexpr glm::vec2 kFog{45.0f, 170.0f};  // fog starts, fog is at its thickest
 constexpr glm::vec3 kZenith{0.33f, 0.58f, 0.9f};
 constexpr glm::vec3 kBelow{0.42f, 0.6f, 0.35f};
 
@@ -95,6 +96,16 @@ bool stillKind(const std::string& mesh) {
 // Not among the shared loader's functions; only this renderer turns the winding round.
 PFNGLFRONTFACEPROC frontFace = nullptr;
 }  // namespace
+
+glm::vec3 skyColour(const glm::vec3& direction, const glm::vec3& sunDir) {
+    const float len = glm::length(direction);
+    const glm::vec3 d = len > 0.0f ? direction / len : glm::vec3(0, 1, 0);
+    const glm::vec3 c = d.y >= 0.0f ? glm::mix(kHorizon, kZenith, std::pow(d.y, 0.6f))
+                                    : glm::mix(kHorizon, kBelow, std::clamp(-d.y * 4.0f, 0.0f, 1.0f));
+    const float sunLen = glm::length(sunDir);
+    const float glow = sunLen > 0.0f ? std::pow(std::max(glm::dot(d, sunDir / sunLen), 0.0f), 12.0f) : 0.0f;
+    return glm::min(c + glm::vec3(1.0f, 0.95f, 0.8f) * glow * 0.35f, glm::vec3(1.0f));
+}
 
 Frustum::Frustum(const glm::mat4& m) {
     // Each plane from the rows of the matrix: w +- x, w +- y, w +- z.
@@ -276,7 +287,6 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
     if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n")) return false;
-    if (!sky_.build(shaders::skyVertex, shaders::skyFragment, error)) return false;
     for (const auto& part : buildGirlParts()) {
         girl_.push_back(upload(part.mesh));
         girlJoints_.push_back(part.joint);
@@ -284,7 +294,6 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     for (int c = 0; c < int(Creature::Count); ++c)
         for (const auto& part : buildFigure(Creature(c))) figures_[size_t(c)].push_back(upload(part.mesh));
     quad_ = upload(makeQuad());
-    skyDome_ = upload(makeSphere(12, 6));
     // Bounds of the posed figures: their parts at rest, with room for the poses to swing.
     auto bound = [](const std::vector<MeshData>& parts, glm::vec3& centre, float& radius) {
         glm::vec3 lo(1e9f), hi(-1e9f);
@@ -695,7 +704,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         p->set("uGroundAmbient", glm::vec3(0.36f, 0.38f, 0.32f));
         p->set("uCameraPos", camPos);
         p->set("uFogColour", kHorizon);
-        p->set("uFog", glm::vec2(45.0f, 170.0f));
+        p->set("uFog", kFog);
         p->set("uTexture", 0);
         p->set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
         p->set("uEmissive", 0.0f);
@@ -815,9 +824,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         draw(m, ground->world, colourFor(*ground->r, m));
         gl::Enable(GL_CULL_FACE);
     }
-    // The software renderer shades pixels only once drawing is handed over: hand over the
-    // bulk of the scene now, so that its threads shade it while this one goes on.
-    gl::Flush();
     // Letter cards: their own program, the only one that cuts pixels away.
     if (!cards_.empty()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
@@ -840,25 +846,31 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         }
         flush(cardStream_, cardGpu_);
     }
-    // The sky last among the solid things: only the pixels nothing covers are shaded.
+    // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
+    // round the camera just inside the far plane, its colours worked out once per sun, drawn
+    // by the lit program unlit and without fog.
+    if (!skyDome_.vao || skySun_ != lightDir) {
+        if (skyDome_.vao) {
+            gl::DeleteVertexArrays(1, &skyDome_.vao);
+            gl::DeleteBuffers(1, &skyDome_.vbo);
+            gl::DeleteBuffers(1, &skyDome_.ibo);
+        }
+        MeshData dome = makeSphere(12, 6);
+        for (auto& v : dome.vertices) v.colour = glm::vec4(skyColour(v.position, lightDir), 0.0f);
+        skyDome_ = upload(dome, false);
+        skySun_ = lightDir;
+    }
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
-    sky_.use();
-    current_ = &sky_;
-    sky_.set("uViewProj", viewProj);
-    sky_.set("uCameraPos", camPos);
-    // Well inside the far plane whatever way the camera looks; the shader pins it to the back.
-    sky_.set("uRadius", std::max(cam->farPlane * 0.5f, 1.0f));
-    sky_.set("uHorizon", kHorizon);
-    sky_.set("uZenith", kZenith);
-    sky_.set("uGround", kBelow);
-    sky_.set("uSunDir", lightDir);
-    gl::BindVertexArray(skyDome_.vao);
-    gl::DrawElements(GL_TRIANGLES, skyDome_.count, GL_UNSIGNED_INT, nullptr);
-    triangles_ += skyDome_.count / 3;
-    ++drawCalls_;
-    gl::DepthMask(GL_TRUE);
     use(lit_);
+    lit_.set("uEmissive", 1.0f);
+    lit_.set("uFog", glm::vec2(1e9f, 2e9f));
+    // The dome model is 1 across; its flat faces lie a little inside its corners.
+    const float reach = std::max(cam->farPlane * 0.9f, cam->nearPlane * 4.0f);
+    draw(skyDome_, glm::scale(glm::translate(glm::mat4(1.0f), camPos), glm::vec3(reach * 2.0f)), glm::vec4(1.0f));
+    lit_.set("uFog", kFog);
+    lit_.set("uEmissive", 0.0f);
+    gl::DepthMask(GL_TRUE);
 
     // Forget sparkles that are gone.
     for (auto it = sparkles_.begin(); it != sparkles_.end();) {
@@ -902,7 +914,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The interface is drawn after this in its own, unmirrored space.
     frontFace(GL_CCW);
     gl::BindVertexArray(0);
-    gl::Flush();
 }
 
 }  // namespace pw

@@ -42,6 +42,10 @@ bool sparkleLook(double age, SparkleLook& out);
 // cropped to its own pixels and scaled to fill the card.
 std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int height, int cardSize, int ring);
 
+// The sky's colour looking along a direction: horizon to zenith above, to the meadow's green
+// below, with a glow round the sun.
+glm::vec3 skyColour(const glm::vec3& direction, const glm::vec3& sunDir);
+
 // The six planes of what a view-projection matrix sees, normals pointing inwards.
 struct Frustum {
     glm::vec4 planes[6];
@@ -104,13 +108,14 @@ private:
 
     TextShaper* text_ = nullptr;
     void use(ShaderProgram& p);
-    ShaderProgram lit_, litTextured_, card_, sky_;
+    ShaderProgram lit_, litTextured_, card_;
     ShaderProgram* current_ = nullptr;  // the lit program being drawn with
     std::map<std::string, GpuMesh> meshes_;
     std::vector<GpuMesh> girl_;
     std::array<std::vector<GpuMesh>, size_t(Creature::Count)> figures_;
     std::vector<glm::vec3> girlJoints_;
     GpuMesh quad_, skyDome_;
+    glm::vec3 skySun_{0.0f};  // the sun the dome's colours were worked out for
     glm::vec3 girlCentre_{0.0f}, figureCentre_[size_t(Creature::Count)];
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
     unsigned waterTextures_[kWaterFrames] = {};

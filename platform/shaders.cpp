@@ -192,34 +192,6 @@ void main() { fragColour = vColour; }
 #endif
 )";
 
-// The sky: a low dome round the camera, coloured per vertex by its direction, kept at the far
-// plane so that it only fills what the scene leaves.
-const char* const skyVertex = R"(#version 330 core
-in vec3 aPosition;            // a unit direction
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform float uRadius;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-out vec3 vColour;
-void main() {
-    vec3 d = normalize(aPosition);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
-    float glow = pow(max(dot(d, normalize(uSunDir)), 0.0), 12.0);
-    vColour = c + vec3(1.0, 0.95, 0.8) * glow * 0.35;
-    vec4 p = uViewProj * vec4(uCameraPos + d * uRadius, 1.0);
-    gl_Position = p.xyww;
-}
-)";
-
-const char* const skyFragment = R"(#version 330 core
-in vec3 vColour;
-out vec4 fragColour;
-void main() { fragColour = vec4(vColour, 1.0); }
-)";
-
 // The interface: quads from one atlas, red the shape's cover, green its shadow's.
 const char* const uiVertex = R"(#version 330 core
 in vec2 aPosition;      // window pixels, y down

@@ -41,8 +41,6 @@ private:
 namespace shaders {
 extern const char* const litVertex;
 extern const char* const litFragment;
-extern const char* const skyVertex;
-extern const char* const skyFragment;
 extern const char* const uiVertex;
 extern const char* const uiFragment;
 }  // namespace shaders

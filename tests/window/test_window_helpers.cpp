@@ -427,6 +427,17 @@ TEST(HalveImage, AveragesEachTwoByTwoAndKeepsOddEdges) {
     EXPECT_EQ(halveImage({1, 2}, 4, 4, 4).size(), 16u) << "too short an input gives a blank, not a read past its end";
 }
 
+TEST(Sky, ZenithAboveHorizonLevelMeadowBelowGlowTowardsTheSun) {
+    const glm::vec3 sun = glm::normalize(glm::vec3(1, 0.3f, 0));
+    const glm::vec3 up = skyColour({0, 1, 0}, sun), level = skyColour({0, 0, 1}, sun), down = skyColour({0, -1, 0}, sun);
+    EXPECT_GT(up.b - up.r, level.b - level.r) << "deeper blue overhead";
+    EXPECT_GT(down.g, down.b) << "green below the horizon";
+    const glm::vec3 towards = skyColour(sun, sun), away = skyColour(-glm::vec3(sun.x, -sun.y, sun.z), sun);
+    EXPECT_GT(towards.r, away.r);
+    for (const glm::vec3& c : {up, level, down, towards, skyColour({0, 0, 0}, {0, 0, 0})})
+        EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1);
+}
+
 TEST(Meshes, EveryNamedModelIsWellFormed) {
     for (const auto& name : modelNames()) {
         if (name == "sky" || name == "girl") continue;  // drawn another way
