@@ -139,17 +139,18 @@ std::vector<FigurePart> butterflyFigure() {
     std::vector<FigurePart> p(butterfly::Count);
     const glm::vec4 dark = fixedColour({0.15f, 0.1f, 0.1f});
     MeshData& body = p[butterfly::Body].mesh;
-    body.append(makeCylinder(4, dark), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
+    // A few pixels on screen: the fewest faces that still read as body, head and feelers.
+    body.append(makeCylinder(4, dark, false), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
     body.append(makeSphere(4, 2, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
     for (float s : {-1.0f, 1.0f})
-        body.append(makeCylinder(3, dark), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
+        body.append(makeCylinder(3, dark, false), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
                                                S({0.005f, 0.05f, 0.005f}));
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& wing = p[side == 0 ? butterfly::WingLeft : butterfly::WingRight].mesh;
-        wing.append(makeDisc(8, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
-        wing.append(makeDisc(8, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
-        wing.append(makeDisc(8, 1, 0.5f, dark), at({s * 0.075f, 0.0015f, 0.03f}, {0.025f, 1.0f, 0.025f}));
+        wing.append(makeDisc(7, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
+        wing.append(makeDisc(6, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
+        wing.append(makeDisc(5, 1, 0.5f, dark), at({s * 0.075f, 0.0015f, 0.03f}, {0.025f, 1.0f, 0.025f}));
     }
     return p;
 }

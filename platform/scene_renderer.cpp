@@ -914,6 +914,9 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The interface is drawn after this in its own, unmirrored space.
     frontFace(GL_CCW);
     gl::BindVertexArray(0);
+    // The software renderer shades pixels only once drawing is handed over: its threads shade
+    // the pond while this one builds the interface.
+    gl::Flush();
 }
 
 }  // namespace pw
