@@ -352,7 +352,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     dotTexture_ = makeTexture(32, 32, dot.data(), false, false);
     // Every letter card in one texture: changing textures between draws is what costs most.
     {
-        const int side = kLetterCard * kLetterCells;
+        const int wide = kLetterCard * kLetterColumns, high = kLetterCard * kLetterRows;
         gl::GenTextures(1, &letterAtlas_);
         gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -362,9 +362,9 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         // Small levels would mix neighbouring cards.
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLetterLevels);
-        for (int level = 0, s = side; level <= kLetterLevels; ++level, s /= 2) {
-            const std::vector<uint8_t> empty(size_t(s) * size_t(s) * 2, 0);
-            gl::TexImage2D(GL_TEXTURE_2D, level, GL_RG8, s, s, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
+        for (int level = 0, w = wide, h = high; level <= kLetterLevels; ++level, w /= 2, h /= 2) {
+            const std::vector<uint8_t> empty(size_t(w) * size_t(h) * 2, 0);
+            gl::TexImage2D(GL_TEXTURE_2D, level, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, empty.data());
         }
     }
     ready_ = true;
@@ -492,9 +492,9 @@ glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
 }
 
 glm::vec4 SceneRenderer::letterCell(const std::string& text) {
-    constexpr float cellUv = 1.0f / float(kLetterCells);
+    constexpr float cellU = 1.0f / float(kLetterColumns), cellV = 1.0f / float(kLetterRows);
     auto cellRect = [&](int index) {
-        return glm::vec4(float(index % kLetterCells) * cellUv, float(index / kLetterCells) * cellUv, cellUv, cellUv);
+        return glm::vec4(float(index % kLetterColumns) * cellU, float(index / kLetterColumns) * cellV, cellU, cellV);
     };
     auto it = letters_.find(text);
     if (it != letters_.end()) {
@@ -503,7 +503,7 @@ glm::vec4 SceneRenderer::letterCell(const std::string& text) {
     }
     // A free cell, else the one seen longest ago (a level shows far fewer letters than cells).
     int index = int(letters_.size());
-    if (index >= kLetterCells * kLetterCells) {
+    if (index >= kLetterColumns * kLetterRows) {
         auto oldest = letters_.begin();
         for (auto i = letters_.begin(); i != letters_.end(); ++i)
             if (i->second.used < oldest->second.used) oldest = i;
@@ -537,8 +537,8 @@ glm::vec4 SceneRenderer::letterCell(const std::string& text) {
     }
     gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    uploadLevels(GL_RG, card, card, 2, std::move(rg), kLetterLevels, (index % kLetterCells) * card,
-                 (index / kLetterCells) * card);
+    uploadLevels(GL_RG, card, card, 2, std::move(rg), kLetterLevels, (index % kLetterColumns) * card,
+                 (index / kLetterColumns) * card);
     return cellRect(index);
 }
 

@@ -120,8 +120,9 @@ private:
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
     unsigned waterTextures_[kWaterFrames] = {};
     unsigned dotTexture_ = 0;
-    // Cards as large as the nearest letters stand on screen; 8 x 8 of them.
-    static constexpr int kLetterCard = 80, kLetterCells = 8;  // cells along each side
+    // Cards as large as the nearest letters stand on screen; room for every letter a to z
+    // and a few more (the one seen longest ago gives way).
+    static constexpr int kLetterCard = 80, kLetterColumns = 8, kLetterRows = 4;
     static constexpr int kLetterLevels = 4;                    // smaller levels: 40 .. 5 a card
     struct LetterCell {
         int index = 0;
