@@ -748,25 +748,22 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     };
     for (const ParticleEffect* fx : rt.visibility().effects())
         if (shown(fx) && fx->emitting && fx->isPlaying()) effects_.push_back(fx);
-    {
-        for (const Renderer* r : rt.visibility().renderers()) {
-            if (!shown(r) || r->mesh == "sky") continue;
-            const SceneObject* o = &r->object();
-            const glm::mat4 world = o->worldMatrix();
-            if (stillKind(r->mesh)) {
-                // Judged once every candidate has been seen.
-                still_.offer({r, r->mesh, world, glm::vec3(colourFor(*r, mesh(r->mesh)))});
-                stillCandidates_.push_back({r, world, 0.0f});
-                continue;
-            }
-            if (!inView(*r, world)) {
-                ++culled_;
-                continue;
-            }
-            // The ground lies under everything: last, so that what stands on it hides it.
-            const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
-            (r->mesh == "sparkle" ? sparkleItems_ : r->mesh == "letter" ? cards_ : solid_).push_back({r, world, d});
+    for (const Renderer* r : rt.visibility().renderers()) {
+        if (!shown(r) || r->mesh == "sky") continue;
+        const glm::mat4 world = r->object().worldMatrix();
+        if (stillKind(r->mesh)) {
+            // Judged once every candidate has been seen.
+            still_.offer({r, r->mesh, world, glm::vec3(colourFor(*r, mesh(r->mesh)))});
+            stillCandidates_.push_back({r, world, 0.0f});
+            continue;
         }
+        if (!inView(*r, world)) {
+            ++culled_;
+            continue;
+        }
+        // The ground lies under everything: last, so that what stands on it hides it.
+        const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
+        (r->mesh == "sparkle" ? sparkleItems_ : r->mesh == "letter" ? cards_ : solid_).push_back({r, world, d});
     }
     if (still_.update()) rebuildStill();
     for (const Item& item : stillCandidates_) {
