@@ -39,7 +39,7 @@ float heartDist(glm::vec2 p) {  // tip at the origin, lobes up to y 1.1
 }
 
 // Pixels from the shape's bottom-left corner, y up.
-float shapeDist(const ShapeSpec& s, glm::vec2 px, glm::vec2 size) {
+float shapeDist(const ShapeForm& s, glm::vec2 px, glm::vec2 size) {
     const glm::vec2 local = px / size;
     switch (s.kind) {
         case ShapeKind::Ellipse: {
@@ -64,7 +64,7 @@ uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) *
 
 }  // namespace
 
-std::string ShapeSpec::key() const {
+std::string ShapeForm::key() const {
     // The fields' own bytes: formatting numbers as text cost more than drawing the quad.
     struct Packed {
         int kind, width, height;
@@ -76,7 +76,7 @@ std::string ShapeSpec::key() const {
     return k;
 }
 
-Coverage rasterShape(const ShapeSpec& s) {
+Coverage rasterShape(const ShapeForm& s) {
     Coverage c;
     if (s.width <= 0 || s.height <= 0) return c;
     const int pad = s.pad();
@@ -99,7 +99,7 @@ Coverage rasterShape(const ShapeSpec& s) {
     return c;
 }
 
-bool nineSliceFor(const ShapeSpec& box, NineSlice& out) {
+bool nineSliceFor(const ShapeForm& box, NineSlice& out) {
     if (box.kind != ShapeKind::Box) return false;
     const int pad = box.pad();
     // Wide enough that the middle row and column are past every curve, ring and shadow edge.

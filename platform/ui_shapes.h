@@ -12,7 +12,7 @@ namespace pw {
 
 enum class ShapeKind { Box = 0, Ellipse = 1, Heart = 2, Triangle = 3 };
 
-struct ShapeSpec {
+struct ShapeForm {
     ShapeKind kind = ShapeKind::Box;
     int width = 0, height = 0;  // the shape itself, in pixels
     float radius = 0;           // box corners
@@ -30,16 +30,16 @@ struct Coverage {
     int width = 0, height = 0;
     std::vector<uint8_t> rg;
 };
-Coverage rasterShape(const ShapeSpec& s);
+Coverage rasterShape(const ShapeForm& s);
 
 // A box of any size from one small tile: corners as drawn, edges and middle stretched from
 // the tile's middle row and column. Empty when the box is too small for its tile (draw it
 // whole then).
 struct NineSlice {
-    ShapeSpec tile;  // the square box the slices come from
+    ShapeForm tile;  // the square box the slices come from
     int corner = 0;  // pixels of the tile (pad included) each corner slice takes
 };
-bool nineSliceFor(const ShapeSpec& box, NineSlice& out);
+bool nineSliceFor(const ShapeForm& box, NineSlice& out);
 
 // Rows of entries packed into one square texture; when full, everything is dropped and packing
 // starts again (the caller draws what it has first).

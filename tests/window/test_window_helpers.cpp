@@ -335,7 +335,7 @@ TEST(LetterCards, FrontAndBackReadTheRightWayInsideTheirCell) {
 
 TEST(UiShapes, CoverAndShadowWhereTheShapeIs) {
     auto at = [](const Coverage& c, int x, int y, int ch) { return int(c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2 + size_t(ch)]); };
-    ShapeSpec box;
+    ShapeForm box;
     box.width = 40;
     box.height = 20;
     box.shadow = 0.4f;
@@ -348,23 +348,23 @@ TEST(UiShapes, CoverAndShadowWhereTheShapeIs) {
     // The shadow falls below the shape (rows run top down), not above it.
     EXPECT_GT(at(b, pad + 20, pad + 20 + 2, 1), 40);
     EXPECT_EQ(at(b, pad + 20, 1, 1), 0);
-    ShapeSpec ring = box;
+    ShapeForm ring = box;
     ring.shadow = 0;
     ring.border = 4;
     const Coverage r = rasterShape(ring);
     EXPECT_EQ(at(r, 20, 10, 0), 0) << "a ring is empty inside";
     EXPECT_EQ(at(r, 1, 10, 0), 255);
-    ShapeSpec disc;
+    ShapeForm disc;
     disc.kind = ShapeKind::Ellipse;
     disc.width = disc.height = 30;
     const Coverage d = rasterShape(disc);
     EXPECT_EQ(at(d, 15, 15, 0), 255);
     EXPECT_EQ(at(d, 1, 1, 0), 0) << "corners are outside the disc";
-    EXPECT_TRUE(rasterShape(ShapeSpec{}).rg.empty());
+    EXPECT_TRUE(rasterShape(ShapeForm{}).rg.empty());
 }
 
 TEST(UiShapes, NineSliceTileMatchesTheWholeBoxPixelForPixel) {
-    ShapeSpec box;
+    ShapeForm box;
     box.width = 300;
     box.height = 120;
     box.radius = 14;
@@ -387,10 +387,10 @@ TEST(UiShapes, NineSliceTileMatchesTheWholeBoxPixelForPixel) {
     // The middle column and row are the same all along the stretched part.
     for (int x = k; x < whole.width - k; x += 17) ASSERT_EQ(px(whole, x, 2), px(tile, k, 2));
     for (int y = k; y < whole.height - k; y += 7) ASSERT_EQ(px(whole, 3, y), px(tile, 3, k));
-    ShapeSpec small = box;
+    ShapeForm small = box;
     small.width = 20;
     EXPECT_FALSE(nineSliceFor(small, nine)) << "too small for its tile: drawn whole";
-    ShapeSpec disc = box;
+    ShapeForm disc = box;
     disc.kind = ShapeKind::Ellipse;
     EXPECT_FALSE(nineSliceFor(disc, nine));
 }
