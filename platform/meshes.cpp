@@ -485,4 +485,22 @@ std::vector<uint8_t> rippleFrame(int frame, int frames, int size) {
     return px;
 }
 
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int w, int h, int channels) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<uint8_t> out(size_t(hw) * size_t(hh) * size_t(channels), 0);
+    if (w <= 0 || h <= 0 || channels <= 0 || px.size() < size_t(w) * size_t(h) * size_t(channels)) return out;
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
+                        sum += px[(size_t(sy) * size_t(w) + size_t(sx)) * size_t(channels) + size_t(c)];
+                    }
+                out[(size_t(y) * size_t(hw) + size_t(x)) * size_t(channels) + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 }  // namespace pw

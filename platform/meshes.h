@@ -75,5 +75,7 @@ GirlPose girlPose(const std::string& state, float normalizedTime, double seconds
 
 // One frame of the ripple flip-book: size x size RGBA, tiling, frame in 0..frames-1.
 std::vector<uint8_t> rippleFrame(int frame, int frames, int size);
+// A picture at half its size (odd edges keep their last pixels), each 2 x 2 averaged.
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int width, int height, int channels);
 
 }  // namespace pw

@@ -64,24 +64,6 @@ float hash1(float x) {
 
 }  // namespace
 
-std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int w, int h, int channels) {
-    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
-    std::vector<uint8_t> out(size_t(hw) * size_t(hh) * size_t(channels), 0);
-    if (w <= 0 || h <= 0 || channels <= 0 || px.size() < size_t(w) * size_t(h) * size_t(channels)) return out;
-    for (int y = 0; y < hh; ++y)
-        for (int x = 0; x < hw; ++x)
-            for (int c = 0; c < channels; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const int sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
-                        sum += px[(size_t(sy) * size_t(w) + size_t(sx)) * size_t(channels) + size_t(c)];
-                    }
-                out[(size_t(y) * size_t(hw) + size_t(x)) * size_t(channels) + size_t(c)] = uint8_t((sum + 2) / 4);
-            }
-    return out;
-}
-
 namespace {
 
 bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
@@ -232,25 +214,17 @@ std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int
 
 void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
              const glm::vec4& cell) {
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
+    StillMember placed;
+    placed.world = world;
+    placed.colour = glm::vec3(colour);
     // The front, then the back with its glyph mirrored so that it reads from behind too.
-    for (int side = 0; side < 2; ++side) {
-        const auto base = uint32_t(into.vertices.size());
-        for (Vertex v : card.vertices) {
-            v.position = glm::vec3(world * glm::vec4(v.position, 1.0f));
-            glm::vec3 n = normalMat * v.normal;
-            n = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 0, 1);
-            v.normal = side ? -n : n;
-            const glm::vec2 uv = glm::clamp(side ? glm::vec2(1.0f - v.uv.x, v.uv.y) : v.uv, 0.004f, 0.996f);
-            v.uv = glm::vec2(cell.x, cell.y) + uv * glm::vec2(cell.z, cell.w);
-            v.colour = glm::vec4(glm::vec3(colour), 0.0f);
-            into.vertices.push_back(v);
-        }
-        for (size_t i = 0; i + 2 < card.indices.size(); i += 3) {
-            const uint32_t a = base + card.indices[i], b = base + card.indices[i + 1], c = base + card.indices[i + 2];
-            if (side) into.indices.insert(into.indices.end(), {a, c, b});
-            else into.indices.insert(into.indices.end(), {a, b, c});
-        }
+    const size_t front = into.vertices.size(), back = front + card.vertices.size();
+    appendStill(into, card, placed);
+    appendStillBack(into, card, placed);
+    for (size_t i = front; i < into.vertices.size(); ++i) {
+        glm::vec2& uv = into.vertices[i].uv;
+        if (i >= back) uv.x = 1.0f - uv.x;
+        uv = glm::vec2(cell.x, cell.y) + glm::clamp(uv, 0.004f, 0.996f) * glm::vec2(cell.z, cell.w);
     }
 }
 
@@ -258,20 +232,15 @@ SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
     if (!gl::loaded()) return;
-    auto freeMesh = [](GpuMesh& m) {
-        if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
-        if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
-        if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
-    };
-    for (auto& [name, m] : meshes_) freeMesh(m);
-    for (auto& m : girl_) freeMesh(m);
+    for (auto& [name, m] : meshes_) release(m);
+    for (auto& m : girl_) release(m);
     for (auto& figure : figures_)
-        for (auto& m : figure) freeMesh(m);
-    for (auto& m : stillPieces_) freeMesh(m);
-    freeMesh(solidGpu_);
-    freeMesh(cardGpu_);
-    freeMesh(quad_);
-    freeMesh(skyDome_);
+        for (auto& m : figure) release(m);
+    for (auto& m : stillPieces_) release(m);
+    release(solidGpu_);
+    release(cardGpu_);
+    release(quad_);
+    release(skyDome_);
     if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
     if (dotTexture_) gl::DeleteTextures(1, &dotTexture_);
     if (letterAtlas_) gl::DeleteTextures(1, &letterAtlas_);
@@ -287,39 +256,38 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
     if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n")) return false;
+    // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
+    // for the poses to swing.
+    struct Bounds {
+        glm::vec3 lo{1e9f}, hi{-1e9f};
+        void add(const MeshData& m, const glm::vec3& offset) {
+            for (const auto& v : m.vertices) {
+                lo = glm::min(lo, v.position + offset);
+                hi = glm::max(hi, v.position + offset);
+            }
+        }
+        void out(glm::vec3& centre, float& radius) const {
+            if (lo.x > hi.x) return;
+            centre = (lo + hi) * 0.5f;
+            radius = glm::length(hi - lo) * 0.5f * 1.5f;
+        }
+    };
+    Bounds girl;
     for (const auto& part : buildGirlParts()) {
         girl_.push_back(upload(part.mesh));
         girlJoints_.push_back(part.joint);
+        girl.add(part.mesh, part.joint);
     }
-    for (int c = 0; c < int(Creature::Count); ++c)
-        for (const auto& part : buildFigure(Creature(c))) figures_[size_t(c)].push_back(upload(part.mesh));
-    quad_ = upload(makeQuad());
-    // Bounds of the posed figures: their parts at rest, with room for the poses to swing.
-    auto bound = [](const std::vector<MeshData>& parts, glm::vec3& centre, float& radius) {
-        glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const auto& m : parts)
-            for (const auto& v : m.vertices) {
-                lo = glm::min(lo, v.position);
-                hi = glm::max(hi, v.position);
-            }
-        if (lo.x > hi.x) return;
-        centre = (lo + hi) * 0.5f;
-        radius = glm::length(hi - lo) * 0.5f * 1.5f;
-    };
-    {
-        std::vector<MeshData> parts;
-        for (const auto& part : buildGirlParts()) {
-            MeshData m = part.mesh;
-            for (auto& v : m.vertices) v.position += part.joint;
-            parts.push_back(std::move(m));
-        }
-        bound(parts, girlCentre_, girlRadius_);
-    }
+    girl.out(girlCentre_, girlRadius_);
     for (int c = 0; c < int(Creature::Count); ++c) {
-        std::vector<MeshData> parts;
-        for (const auto& part : buildFigure(Creature(c))) parts.push_back(part.mesh);
-        bound(parts, figureCentre_[c], figureRadius_[c]);
+        Bounds figure;
+        for (const auto& part : buildFigure(Creature(c))) {
+            figures_[size_t(c)].push_back(upload(part.mesh));
+            figure.add(part.mesh, glm::vec3(0.0f));
+        }
+        figure.out(figureCentre_[c], figureRadius_[c]);
     }
+    quad_ = upload(makeQuad());
     constexpr int size = 128;
     for (int i = 0; i < kWaterFrames; ++i) {
         // The ripples are shades of one colour (the water's tint gives the blue): one
@@ -414,18 +382,18 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
     return it->second;
 }
 
+void SceneRenderer::release(GpuMesh& m) {
+    if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+    if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
+    if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+}
+
 void SceneRenderer::rebuildStill() {
-    for (auto& m : stillPieces_) {
-        gl::DeleteVertexArrays(1, &m.vao);
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-    }
+    for (auto& m : stillPieces_) release(m);
     stillPieces_.clear();
-    auto model = [this](const std::string& name) -> const MeshData& {
-        auto it = stillModels_.find(name);
-        if (it == stillModels_.end()) it = stillModels_.emplace(name, buildModel(name)).first;
-        return it->second;
-    };
+    // The models' own vertices, kept with their uploaded copies.
+    auto model = [this](const std::string& name) -> const MeshData& { return *mesh(name).cpu; };
     // Squares small enough that what lies behind the camera is left out, large enough
     // that the draws stay few.
     for (const MeshData& piece : mergeStill(still_.members(), 16.0f, model))
@@ -467,13 +435,7 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
         placed.world = model;
         placed.colour = glm::vec3(colour);
         appendStill(*stream_, *m.cpu, placed);
-        if (streamTwoSided_) {
-            const size_t first = stream_->vertices.size();
-            appendStill(*stream_, *m.cpu, placed);
-            for (size_t i = first; i < stream_->vertices.size(); ++i) stream_->vertices[i].normal *= -1.0f;
-            const size_t tris = m.cpu->indices.size() / 3, start = stream_->indices.size() - tris * 3;
-            for (size_t t = 0; t < tris; ++t) std::swap(stream_->indices[start + t * 3 + 1], stream_->indices[start + t * 3 + 2]);
-        }
+        if (streamTwoSided_) appendStillBack(*stream_, *m.cpu, placed);
         return;
     }
     ShaderProgram& p = current_ ? *current_ : lit_;
@@ -847,11 +809,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // round the camera just inside the far plane, its colours worked out once per sun, drawn
     // by the lit program unlit and without fog.
     if (!skyDome_.vao || skySun_ != lightDir) {
-        if (skyDome_.vao) {
-            gl::DeleteVertexArrays(1, &skyDome_.vao);
-            gl::DeleteBuffers(1, &skyDome_.vbo);
-            gl::DeleteBuffers(1, &skyDome_.ibo);
-        }
+        release(skyDome_);
         MeshData dome = makeSphere(12, 6);
         for (auto& v : dome.vertices) v.colour = glm::vec4(skyColour(v.position, lightDir), 0.0f);
         skyDome_ = upload(dome, false);

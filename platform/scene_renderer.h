@@ -59,9 +59,6 @@ struct Frustum {
 void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
              const glm::vec4& cell);
 
-// A picture at half its size (odd edges keep their last pixels), each 2 x 2 averaged.
-std::vector<uint8_t> halveImage(const std::vector<uint8_t>& px, int width, int height, int channels);
-
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -86,6 +83,7 @@ private:
         std::shared_ptr<const MeshData> cpu;  // kept for drawing through a stream
     };
     GpuMesh upload(const MeshData& m, bool keepVertices = true);
+    static void release(GpuMesh& m);
     // While a stream is set, draw() adds the mesh to it, moved and tinted, instead of drawing:
     // one draw for many models. Two-sided meshes go in with their back faces as well.
     MeshData* stream_ = nullptr;
@@ -146,7 +144,6 @@ private:
     std::vector<Item> solid_, cards_, sparkleItems_, stillCandidates_;
     StillBatcher still_;
     std::vector<GpuMesh> stillPieces_;
-    std::map<std::string, MeshData> stillModels_;  // the batched models' own vertices
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;

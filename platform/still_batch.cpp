@@ -83,4 +83,11 @@ void appendStill(MeshData& into, const MeshData& model, const StillMember& m) {
     for (uint32_t i : model.indices) *idx++ = offset + i;
 }
 
+void appendStillBack(MeshData& into, const MeshData& model, const StillMember& m) {
+    const size_t first = into.vertices.size(), firstIndex = into.indices.size();
+    appendStill(into, model, m);
+    for (size_t i = first; i < into.vertices.size(); ++i) into.vertices[i].normal *= -1.0f;
+    for (size_t t = firstIndex; t + 2 < into.indices.size(); t += 3) std::swap(into.indices[t + 1], into.indices[t + 2]);
+}
+
 }  // namespace pw

@@ -56,6 +56,9 @@ bool sameStill(const StillMember& a, const StillMember& b);
 // The square of the ground a position stands on.
 uint64_t stillPiece(const glm::vec3& position, float cell);
 void appendStill(MeshData& into, const MeshData& model, const StillMember& m);
+// The same turned to face the other way (normals reversed, triangles wound the other way):
+// the back of a sheet seen from both sides.
+void appendStillBack(MeshData& into, const MeshData& model, const StillMember& m);
 
 template <class ModelFn>
 std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, float cell, ModelFn&& model) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/gl.h"
+#include "platform/meshes.h"
 
 #if __has_include("platform/text.h")
 #include "platform/text.h"
@@ -141,22 +142,9 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     if (c.width <= 0 || c.height <= 0) return nullptr;
     // Too large for the atlas: halve it until it fits (drawn stretched back to its size).
     while (c.width + 1 > packer_.side() || c.height + 1 > packer_.side()) {
-        Coverage half;
-        half.width = std::max(1, c.width / 2);
-        half.height = std::max(1, c.height / 2);
-        half.rg.assign(size_t(half.width) * size_t(half.height) * 2, 0);
-        for (int y = 0; y < half.height; ++y)
-            for (int x = 0; x < half.width; ++x)
-                for (int ch = 0; ch < 2; ++ch) {
-                    int sum = 0;
-                    for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < 2; ++dx) {
-                            const int sx = std::min(c.width - 1, x * 2 + dx), sy = std::min(c.height - 1, y * 2 + dy);
-                            sum += c.rg[(size_t(sy) * size_t(c.width) + size_t(sx)) * 2 + size_t(ch)];
-                        }
-                    half.rg[(size_t(y) * size_t(half.width) + size_t(x)) * 2 + size_t(ch)] = uint8_t(sum / 4);
-                }
-        c = std::move(half);
+        c.rg = halveImage(c.rg, c.width, c.height, 2);
+        c.width = std::max(1, c.width / 2);
+        c.height = std::max(1, c.height / 2);
     }
     glm::ivec2 at;
     if (!packer_.place(c.width, c.height, at)) {
@@ -197,21 +185,21 @@ void UiRenderer::flush() {
 
 void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s) {
     if (r.w <= 0.5f || r.h <= 0.5f || colour.a <= 0.0f) return;
-    ShapeSpec spec;
-    spec.kind = ShapeKind(std::clamp(s.kind, 0, 3));
-    spec.width = int(std::lround(r.w));
-    spec.height = int(std::lround(r.h));
-    spec.radius = std::round(s.radius * 2.0f) * 0.5f;
-    spec.border = std::round(s.border * 2.0f) * 0.5f;
-    spec.shadow = s.shadow;
-    for (int i = 0; i < 3; ++i) spec.tri[i] = s.tri[i];
-    if (spec.width <= 0 || spec.height <= 0) return;
-    const float pad = float(spec.pad());
+    ShapeForm form;
+    form.kind = ShapeKind(std::clamp(s.kind, 0, 3));
+    form.width = int(std::lround(r.w));
+    form.height = int(std::lround(r.h));
+    form.radius = std::round(s.radius * 2.0f) * 0.5f;
+    form.border = std::round(s.border * 2.0f) * 0.5f;
+    form.shadow = s.shadow;
+    for (int i = 0; i < 3; ++i) form.tri[i] = s.tri[i];
+    if (form.width <= 0 || form.height <= 0) return;
+    const float pad = float(form.pad());
     // Whole pixels keep the shapes' edges as sharp as they were drawn.
     const float x = std::round(r.x) - pad, y = std::round(r.y) - pad;
-    const float w = float(spec.width) + 2 * pad, h = float(spec.height) + 2 * pad;
+    const float w = float(form.width) + 2 * pad, h = float(form.height) + 2 * pad;
     NineSlice nine;
-    if (nineSliceFor(spec, nine)) {
+    if (nineSliceFor(form, nine)) {
         const AtlasEntry* e = entry(nine.tile.key(), [&] { return rasterShape(nine.tile); });
         if (!e) return;
         const float k = float(nine.corner), t = float(e->width);
@@ -230,7 +218,7 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
             }
         return;
     }
-    const AtlasEntry* e = entry(spec.key(), [&] { return rasterShape(spec); });
+    const AtlasEntry* e = entry(form.key(), [&] { return rasterShape(form); });
     if (!e) return;
     put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour);
 }
