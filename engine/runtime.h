@@ -112,7 +112,9 @@ public:
     AnimationSystem& animation() { return *animation_; }
     AudioSystem& audio() { return *audio_; }
     UiSystem& ui() { return *ui_; }
+    const UiSystem& ui() const { return *ui_; }
     VisibilitySystem& visibility() { return *visibility_; }
+    const VisibilitySystem& visibility() const { return *visibility_; }
 
     // --- timed routines (behaviours call these through their own helpers) ---
     RoutineHandle launch(Routine r, SceneObject* owner, Behaviour* launcher, const std::string& name);

@@ -112,7 +112,7 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
 Camera* pickCamera(const Runtime& rt) {
     Camera* best = nullptr;
     // The cameras in the order they joined the scene: the later wins a tie.
-    for (Camera* c : const_cast<Runtime&>(rt).visibility().cameras()) {
+    for (Camera* c : rt.visibility().cameras()) {
         if (!c || !c->alive() || !c->enabled || !c->object().alive() || !c->object().activeInHierarchy()) continue;
         if (!c->isActive()) continue;
         if (!best || c->depth >= best->depth) best = c;

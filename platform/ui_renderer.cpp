@@ -71,7 +71,7 @@ std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
     std::vector<std::pair<UiCanvas*, size_t>> canvases;
     std::set<const SceneObject*> viewports;
     size_t n = 0;
-    for (const UiScrollView* sv : const_cast<Runtime&>(rt).ui().scrollViews())
+    for (const UiScrollView* sv : rt.ui().scrollViews())
         if (sv && sv->alive() && sv->object().alive())
             if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
     for (const auto& o : rt.objects()) {
