@@ -109,6 +109,31 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
     return true;
 }
 
+bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach) {
+    const glm::mat4 inv = glm::inverse(viewProj);
+    auto at = [&](float x, float y, float z) {
+        const glm::vec4 p = inv * glm::vec4(x, y, z, 1.0f);
+        return std::abs(p.w) > 1e-12f ? glm::vec3(p) / p.w : glm::vec3(0.0f);
+    };
+    // What the corner rays see bounds what every ray between them sees: the rays that meet
+    // the plane that near form a convex cone, and where they meet it a convex patch.
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            const glm::vec3 from = at(x, y, -1.0f), to = at(x, y, 1.0f);
+            const glm::vec3 d = to - from;
+            const float len = glm::length(d);
+            if (!(len > 0.0f)) return false;
+            const glm::vec3 dir = d / len;
+            const float above = from.y - groundCentre.y;
+            if (above <= 0.0f || dir.y >= 0.0f) return false;
+            const float t = above / -dir.y;
+            if (!(t <= reach)) return false;
+            const glm::vec3 hit = from + dir * t;
+            if (glm::length(glm::vec2(hit.x - groundCentre.x, hit.z - groundCentre.z)) > groundRadius) return false;
+        }
+    return true;
+}
+
 Camera* pickCamera(const Runtime& rt) {
     Camera* best = nullptr;
     // The cameras in the order they joined the scene: the later wins a tie.
@@ -815,17 +840,36 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         skyDome_ = upload(dome, false);
         skySun_ = lightDir;
     }
-    gl::Disable(GL_CULL_FACE);
-    gl::DepthMask(GL_FALSE);
-    use(lit_);
-    lit_.set("uEmissive", 1.0f);
-    lit_.set("uFog", glm::vec2(1e9f, 2e9f));
     // The dome model is 1 across; its flat faces lie a little inside its corners.
     const float reach = std::max(cam->farPlane * 0.9f, cam->nearPlane * 4.0f);
-    draw(skyDome_, glm::scale(glm::translate(glm::mat4(1.0f), camPos), glm::vec3(reach * 2.0f)), glm::vec4(1.0f));
-    lit_.set("uFog", kFog);
-    lit_.set("uEmissive", 0.0f);
-    gl::DepthMask(GL_TRUE);
+    // Looking down at the meadow, every sky pixel would only fail its depth test.
+    bool skyShows = true;
+    if (ground && ground->r->mesh == "ground") {
+        const glm::mat4& gw = ground->world;
+        const glm::vec3 up(gw[1]);
+        if (glm::length(up) > 0.0f && glm::normalize(up).y > 0.999f) {
+            const float scale = std::min(glm::length(glm::vec3(gw[0])), glm::length(glm::vec3(gw[2])));
+            // The mesh keeps half its box's diagonal; a flat disc's box is square. Its edges,
+            // a polygon's, run a little inside its corners.
+            const float discRadius = mesh("ground").radius * 0.7071f * 0.97f;
+            skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
+        }
+    }
+    if (skyShows) {
+        // Seen from inside: only the far side of the dome, once.
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_FRONT);
+        gl::DepthMask(GL_FALSE);
+        use(lit_);
+        lit_.set("uEmissive", 1.0f);
+        lit_.set("uFog", glm::vec2(1e9f, 2e9f));
+        draw(skyDome_, glm::scale(glm::translate(glm::mat4(1.0f), camPos), glm::vec3(reach * 2.0f)), glm::vec4(1.0f));
+        lit_.set("uFog", kFog);
+        lit_.set("uEmissive", 0.0f);
+        gl::DepthMask(GL_TRUE);
+        gl::CullFace(GL_BACK);
+    }
+    gl::Disable(GL_CULL_FACE);
 
     // Forget sparkles that are gone.
     for (auto it = sparkles_.begin(); it != sparkles_.end();) {

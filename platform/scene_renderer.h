@@ -54,6 +54,10 @@ struct Frustum {
     bool sees(const glm::vec3& centre, float radius) const;
 };
 
+// True when a level ground disc (centre, radius) meets every view ray nearer than `reach`:
+// then no pixel of a sky that far out can show.
+bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach);
+
 // A letter card moved into the world, front and back, its uv mapped into its atlas cell
 // (offset xy, size zw); the back's glyph is mirrored so that it reads from behind.
 void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,

@@ -195,7 +195,7 @@ void main() { fragColour = vColour; }
 // The interface: quads from one atlas, red the shape's cover, green its shadow's.
 const char* const uiVertex = R"(#version 330 core
 in vec2 aPosition;      // window pixels, y down
-in vec2 aUv;
+in vec2 aUv;            // atlas texels
 in vec4 aColour;
 uniform vec2 uViewport;
 out vec2 vUv;
@@ -213,7 +213,9 @@ in vec4 vColour;
 uniform sampler2D uAtlas;
 out vec4 fragColour;
 void main() {
-    vec2 t = texture(uAtlas, vUv).rg;
+    // vUv is in texels. Quads map texels to pixels one to one (a nine-slice box's stretched
+    // middle repeats one texel), so a fetch reads what filtering would, at far less cost.
+    vec2 t = texelFetch(uAtlas, min(ivec2(vUv), textureSize(uAtlas, 0) - 1), 0).rg;
     // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA; the shadow sits under the shape.
     float a = vColour.a * t.r;
     fragColour = vec4(vColour.rgb * a, a) + vec4(0.0, 0.0, 0.05 * t.g, t.g) * (1.0 - a);

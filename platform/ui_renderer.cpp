@@ -128,8 +128,8 @@ bool UiRenderer::init(TextShaper* text, std::string& error) {
     // Left unfilled: only places an entry has been written to are ever read (nearest texels,
     // never across an entry's edge), and untouched memory costs nothing.
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ready_ = true;
@@ -140,7 +140,8 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
     Coverage c = make();
     if (c.width <= 0 || c.height <= 0) return nullptr;
-    // Too large for the atlas: halve it until it fits (drawn stretched back to its size).
+    // Too large for the atlas: halve it until it fits (drawn stretched back to its size,
+    // each texel as a block of pixels).
     while (c.width + 1 > packer_.side() || c.height + 1 > packer_.side()) {
         c.rg = halveImage(c.rg, c.width, c.height, 2);
         c.width = std::max(1, c.width / 2);
@@ -162,9 +163,9 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
 
 void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour) {
     if (dst.w <= 0.0f || dst.h <= 0.0f) return;
-    const float side = float(packer_.side());
+    // Atlas texels, not 0..1: the pixel shader fetches them directly.
     const glm::vec2 a(dst.x, dst.y), b(dst.x + dst.w, dst.y + dst.h);
-    const glm::vec2 ua = src0 / side, ub = src1 / side;
+    const glm::vec2 ua = src0, ub = src1;
     const UiVertex v[6] = {{{a.x, a.y}, {ua.x, ua.y}, colour}, {{b.x, a.y}, {ub.x, ua.y}, colour},
                            {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, a.y}, {ua.x, ua.y}, colour},
                            {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, b.y}, {ua.x, ub.y}, colour}};

@@ -438,6 +438,27 @@ TEST(Sky, ZenithAboveHorizonLevelMeadowBelowGlowTowardsTheSun) {
         EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1);
 }
 
+TEST(Sky, SkippedOnlyWhenTheGroundFillsEveryRayNearerThanTheDome) {
+    auto view = [](glm::vec3 eye, glm::vec3 at) {
+        return glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 500.0f) * glm::lookAt(eye, at, glm::vec3(0, 1, 0));
+    };
+    struct Case {
+        const char* what;
+        glm::vec3 eye, at;
+        float groundRadius;
+        bool hidden;
+    } cases[] = {
+        {"looking down at the meadow", {0, 20, -20}, {0, 0, 0}, 470.0f, true},
+        {"looking at the horizon", {0, 2, -20}, {0, 2, 10}, 470.0f, false},
+        {"straight up", {0, 2, 0}, {0, 50, 0.1f}, 470.0f, false},
+        {"below the ground", {0, -1, -20}, {0, -5, 0}, 470.0f, false},
+        {"past the edge of a small ground", {0, 20, -20}, {0, 0, 0}, 15.0f, false},
+        {"the ground far below, met only beyond the dome", {0, 400, 0}, {0, 0, 1}, 2000.0f, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(groundHidesSky(view(c.eye, c.at), glm::vec3(0), c.groundRadius, 450.0f), c.hidden) << c.what;
+}
+
 TEST(Meshes, EveryNamedModelIsWellFormed) {
     for (const auto& name : modelNames()) {
         if (name == "sky" || name == "girl") continue;  // drawn another way
