@@ -1,6 +1,9 @@
 // The windowed game against two references: a bare SDL2 + GL window that clears, and a
 // window drawing 200 lit cubes with one draw call each. For each: time from process start to
 // the first frame on screen, the work of a steady frame, and the peak resident memory.
+// The game holds 60 frames a second and sleeps between frames, so the cubes are measured the
+// same way; they are also measured drawing flat out, which keeps the renderer's threads awake
+// and its caches warm, and costs each frame less.
 // Uses DISPLAY when given, else starts its own Xvfb.
 #include <benchmark/benchmark.h>
 
@@ -42,7 +45,7 @@ std::string self;
 
 // ---- the two references, run as child processes of this program ----
 
-int runReference(bool cubes, int frames) {
+int runReference(bool cubes, int frames, bool paced) {
     pw::Window window;
     std::string error;
     pw::WindowSettings ws;
@@ -122,6 +125,11 @@ int runReference(bool cubes, int frames) {
         if (f >= 30) {
             steady += monotonicSeconds() - start;
             ++steadyFrames;
+        }
+        // Paced as the game paces itself: the rest of a 60th of a second asleep.
+        if (paced) {
+            const double left = 1.0 / 60.0 - (monotonicSeconds() - start);
+            if (left > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
         }
         if (!cubes && f == 0) {
             // The bare window clears once and then only keeps showing it.
@@ -206,6 +214,7 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 
 void BM_BareWindow(benchmark::State& s) { report(s, "bare", {self, "--bare"}); }
 void BM_TwoHundredCubes(benchmark::State& s) { report(s, "cubes", {self, "--cubes"}); }
+void BM_TwoHundredCubesFlatOut(benchmark::State& s) { report(s, "cubes_flat_out", {self, "--cubes-flat-out"}); }
 void runGame(benchmark::State& s, const std::string& name) {
     const std::string dir = "/tmp/pw_bench_data_" + std::to_string(getpid());
     // The game is built beside this program.
@@ -249,8 +258,9 @@ int main(int argc, char** argv) {
     char path[4096] = {0};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     self = n > 0 ? std::string(path, size_t(n)) : std::string(argv[0]);
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return runReference(false, 120);
-    if (argc > 1 && std::strcmp(argv[1], "--cubes") == 0) return runReference(true, 150);
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return runReference(false, 120, false);
+    if (argc > 1 && std::strcmp(argv[1], "--cubes") == 0) return runReference(true, 150, true);
+    if (argc > 1 && std::strcmp(argv[1], "--cubes-flat-out") == 0) return runReference(true, 150, false);
 
     pid_t xvfb = 0;
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
@@ -259,6 +269,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("window/bare", BM_BareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("window/cubes200", BM_TwoHundredCubes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("window/cubes200_flat_out", BM_TwoHundredCubesFlatOut)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     cacheDir = "/tmp/pw_bench_cache_" + std::to_string(getpid());
     benchmark::RegisterBenchmark("window/pondwords_first_run", BM_PondWordsFirstRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("window/pondwords", BM_PondWords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -280,8 +291,11 @@ int main(int argc, char** argv) {
         if (const auto first = results.find("first"); first != results.end())
             std::printf("startup of a first run (clips made, not read from the cache): %.0f ms; %.2fx the bare window\n",
                         first->second.startupMs, ratio(first->second.startupMs, bare->second.startupMs));
-        std::printf("steady frame work: %.2f ms; %.2fx the cube reference (bare window %.2f ms)\n", game->second.frameMs,
-                    ratio(game->second.frameMs, cubes->second.frameMs), bare->second.frameMs);
+        std::printf("steady frame work: %.2f ms; %.2fx the cube reference paced like the game (%.2f ms)\n",
+                    game->second.frameMs, ratio(game->second.frameMs, cubes->second.frameMs), cubes->second.frameMs);
+        if (const auto flat = results.find("cubes_flat_out"); flat != results.end())
+            std::printf("  the cubes drawn flat out: %.2f ms; the game is %.2fx that\n", flat->second.frameMs,
+                        ratio(game->second.frameMs, flat->second.frameMs));
         std::printf("peak resident memory: %.0f MB; %.2fx the bare window, %.2fx the cube reference\n",
                     game->second.peakMb, ratio(game->second.peakMb, bare->second.peakMb),
                     ratio(game->second.peakMb, cubes->second.peakMb));

@@ -799,9 +799,14 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     use(lit_);
     lit_.set("uEmissive", 0.0f);
     flush(solidStream_, solidGpu_);
+    // Squares near to far as well: the near trees hide the far ones before they are shaded.
+    piecesInView_.clear();
     for (const GpuMesh& piece : stillPieces_)
-        if (frustum.sees(piece.centre, piece.radius)) draw(piece, glm::mat4(1.0f), glm::vec4(1.0f));
+        if (frustum.sees(piece.centre, piece.radius)) piecesInView_.push_back({&piece, glm::length(piece.centre - camPos)});
         else ++culled_;
+    std::sort(piecesInView_.begin(), piecesInView_.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
     if (ground) {
         const auto& m = mesh("ground");
         gl::Disable(GL_CULL_FACE);

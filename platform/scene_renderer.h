@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -148,6 +149,7 @@ private:
     std::vector<Item> solid_, cards_, sparkleItems_, stillCandidates_;
     StillBatcher still_;
     std::vector<GpuMesh> stillPieces_;
+    std::vector<std::pair<const GpuMesh*, float>> piecesInView_;  // with their distance
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;
