@@ -46,111 +46,132 @@ const glm::vec3* jointsOf(Creature c) {
 
 // ---- the figures ----
 
-std::vector<FigurePart> frogFigure() {
+// Far away a figure is a few pixels across: its round shapes get fewer sides, and details too
+// small to see there (eyes, noses, mouths, paws, feelers, spots) are left out by the builders.
+struct Shapes {
+    bool far = false;
+    MeshData sphere(int segments, int rings, glm::vec4 colour = tinted()) const {
+        return far ? makeSphere(std::max(4, segments - 2), 2, colour) : makeSphere(segments, rings, colour);
+    }
+    MeshData cone(int segments, glm::vec4 colour = tinted()) const {
+        return makeCone(far ? std::max(4, segments - 2) : segments, colour);
+    }
+    MeshData cylinder(int segments, glm::vec4 colour = tinted(), bool caps = true) const {
+        return makeCylinder(far ? 3 : segments, colour, caps);
+    }
+    MeshData disc(int segments, int rings, float radius, glm::vec4 colour = tinted()) const {
+        return makeDisc(far ? std::max(4, segments - 2) : segments, rings, radius, colour);
+    }
+};
+
+std::vector<FigurePart> frogFigure(const Shapes& k) {
     std::vector<FigurePart> p(frog::Count);
     MeshData& body = p[frog::Body].mesh;
-    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
-    body.append(makeSphere(5, 3, fixedColour({0.88f, 0.9f, 0.6f})), at({0, -0.025f, 0.03f}, {0.22f, 0.1f, 0.26f}));
-    body.append(makeSphere(5, 3), at({0, 0.02f, 0.1f}, {0.22f, 0.12f, 0.16f}));
+    body.append(k.sphere(7, 3), at({0, 0, 0}, {0.26f, 0.15f, 0.32f}));
+    body.append(k.sphere(5, 3, fixedColour({0.88f, 0.9f, 0.6f})), at({0, -0.025f, 0.03f}, {0.22f, 0.1f, 0.26f}));
+    body.append(k.sphere(5, 3), at({0, 0.02f, 0.1f}, {0.22f, 0.12f, 0.16f}));
     for (float s : {-1.0f, 1.0f}) {
-        body.append(makeSphere(5, 3, fixedColour({0.95f, 0.95f, 0.85f})), at({s * 0.065f, 0.075f, 0.1f}, glm::vec3(0.085f)));
-        body.append(makeSphere(4, 2, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
+        body.append(k.sphere(5, 3, fixedColour({0.95f, 0.95f, 0.85f})), at({s * 0.065f, 0.075f, 0.1f}, glm::vec3(0.085f)));
+        if (!k.far) body.append(k.sphere(4, 2, kBlack), at({s * 0.07f, 0.085f, 0.135f}, glm::vec3(0.04f)));
     }
-    body.append(makeBox(fixedColour({0.15f, 0.2f, 0.1f})), at({0, 0.005f, 0.168f}, {0.08f, 0.007f, 0.012f}));
+    if (!k.far) body.append(makeBox(fixedColour({0.15f, 0.2f, 0.1f})), at({0, 0.005f, 0.168f}, {0.08f, 0.007f, 0.012f}));
 
     // Along +z from the mouth, one unit long: the pose stretches it out.
     MeshData& tongue = p[frog::Tongue].mesh;
     const glm::vec4 pink = fixedColour({0.95f, 0.4f, 0.5f});
-    tongue.append(makeCylinder(4, pink), T({0, 0, 0.5f}) * RX(kPi * 0.5f) * S({0.025f, 1.0f, 0.012f}));
-    tongue.append(makeSphere(5, 3, pink), at({0, 0, 1.0f}, {0.045f, 0.015f, 0.04f}));
+    tongue.append(k.cylinder(4, pink), T({0, 0, 0.5f}) * RX(kPi * 0.5f) * S({0.025f, 1.0f, 0.012f}));
+    tongue.append(k.sphere(5, 3, pink), at({0, 0, 1.0f}, {0.045f, 0.015f, 0.04f}));
 
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& front = p[side == 0 ? frog::FrontLeft : frog::FrontRight].mesh;
-        front.append(makeCylinder(4, tinted(), false), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
-        front.append(makeSphere(6, 3), at({s * 0.02f, -0.065f, 0.03f}, {0.06f, 0.015f, 0.07f}));
+        front.append(k.cylinder(4, tinted(), false), T({s * 0.01f, -0.03f, 0.015f}) * RX(-0.35f) * S({0.04f, 0.075f, 0.04f}));
+        front.append(k.sphere(6, 3), at({s * 0.02f, -0.065f, 0.03f}, {0.06f, 0.015f, 0.07f}));
         MeshData& hind = p[side == 0 ? frog::HindLeft : frog::HindRight].mesh;
-        hind.append(makeSphere(6, 3), at({s * 0.03f, -0.02f, 0.0f}, {0.08f, 0.07f, 0.17f}));
-        hind.append(makeSphere(5, 3), at({s * 0.05f, -0.05f, 0.02f}, {0.05f, 0.04f, 0.14f}));
-        hind.append(makeSphere(6, 3), at({s * 0.05f, -0.075f, 0.09f}, {0.07f, 0.012f, 0.09f}));
+        hind.append(k.sphere(6, 3), at({s * 0.03f, -0.02f, 0.0f}, {0.08f, 0.07f, 0.17f}));
+        hind.append(k.sphere(5, 3), at({s * 0.05f, -0.05f, 0.02f}, {0.05f, 0.04f, 0.14f}));
+        hind.append(k.sphere(6, 3), at({s * 0.05f, -0.075f, 0.09f}, {0.07f, 0.012f, 0.09f}));
     }
     return p;
 }
 
-std::vector<FigurePart> kittyFigure() {
+std::vector<FigurePart> kittyFigure(const Shapes& k) {
     std::vector<FigurePart> p(kitty::Count);
     const glm::vec4 cream = fixedColour({0.98f, 0.92f, 0.82f});
     const glm::vec4 pink = fixedColour({0.92f, 0.55f, 0.6f});
     MeshData& body = p[kitty::Body].mesh;
-    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
-    body.append(makeSphere(5, 3, cream), at({0, -0.035f, 0.1f}, {0.2f, 0.17f, 0.28f}));
+    body.append(k.sphere(7, 3), at({0, 0, 0}, {0.28f, 0.24f, 0.5f}));
+    body.append(k.sphere(5, 3, cream), at({0, -0.035f, 0.1f}, {0.2f, 0.17f, 0.28f}));
 
     MeshData& head = p[kitty::Head].mesh;
-    head.append(makeSphere(7, 3), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
-    head.append(makeSphere(5, 3, cream), at({0, 0.0f, 0.165f}, {0.12f, 0.08f, 0.07f}));
+    head.append(k.sphere(7, 3), at({0, 0.05f, 0.08f}, {0.24f, 0.21f, 0.22f}));
+    if (!k.far) head.append(k.sphere(5, 3, cream), at({0, 0.0f, 0.165f}, {0.12f, 0.08f, 0.07f}));
     for (float s : {-1.0f, 1.0f}) {
-        head.append(makeCone(6), at({s * 0.07f, 0.18f, 0.07f}, {0.07f, 0.1f, 0.05f}));
-        head.append(makeCone(6, pink), at({s * 0.07f, 0.17f, 0.088f}, {0.04f, 0.07f, 0.02f}));
-        head.append(makeSphere(5, 3, fixedColour({0.1f, 0.18f, 0.06f})), at({s * 0.055f, 0.08f, 0.175f}, glm::vec3(0.04f)));
+        head.append(k.cone(6), at({s * 0.07f, 0.18f, 0.07f}, {0.07f, 0.1f, 0.05f}));
+        if (k.far) continue;
+        head.append(k.cone(6, pink), at({s * 0.07f, 0.17f, 0.088f}, {0.04f, 0.07f, 0.02f}));
+        head.append(k.sphere(5, 3, fixedColour({0.1f, 0.18f, 0.06f})), at({s * 0.055f, 0.08f, 0.175f}, glm::vec3(0.04f)));
     }
-    head.append(makeSphere(5, 3, pink), at({0, 0.035f, 0.2f}, glm::vec3(0.03f)));
+    if (!k.far) head.append(k.sphere(5, 3, pink), at({0, 0.035f, 0.2f}, glm::vec3(0.03f)));
 
     MeshData& tail = p[kitty::Tail].mesh;
-    tail.append(makeCylinder(4, tinted(), false), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
-    tail.append(makeSphere(5, 3), at({0, 0.3f, 0}, glm::vec3(0.055f)));
+    tail.append(k.cylinder(4, tinted(), false), at({0, 0.15f, 0}, {0.05f, 0.3f, 0.05f}));
+    tail.append(k.sphere(5, 3), at({0, 0.3f, 0}, glm::vec3(0.055f)));
 
     for (int leg = kitty::FrontLeft; leg <= kitty::HindRight; ++leg) {
         MeshData& m = p[size_t(leg)].mesh;
-        m.append(makeCylinder(4, tinted(), false), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
-        m.append(makeSphere(5, 3, cream), at({0, -0.15f, 0.01f}, {0.08f, 0.04f, 0.09f}));
+        m.append(k.cylinder(4, tinted(), false), at({0, -0.075f, 0}, {0.07f, 0.15f, 0.07f}));
+        if (!k.far) m.append(k.sphere(5, 3, cream), at({0, -0.15f, 0.01f}, {0.08f, 0.04f, 0.09f}));
     }
     return p;
 }
 
-std::vector<FigurePart> birdFigure() {
+std::vector<FigurePart> birdFigure(const Shapes& k) {
     std::vector<FigurePart> p(bird::Count);
     const glm::vec4 orange = fixedColour({0.95f, 0.7f, 0.15f});
     MeshData& body = p[bird::Body].mesh;
-    body.append(makeSphere(7, 3), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
-    body.append(makeSphere(5, 3, fixedColour({0.85f, 0.55f, 0.35f})), at({0, -0.012f, 0.045f}, {0.105f, 0.095f, 0.14f}));
+    body.append(k.sphere(7, 3), at({0, 0, 0}, {0.13f, 0.12f, 0.22f}));
+    body.append(k.sphere(5, 3, fixedColour({0.85f, 0.55f, 0.35f})), at({0, -0.012f, 0.045f}, {0.105f, 0.095f, 0.14f}));
 
     MeshData& head = p[bird::Head].mesh;
-    head.append(makeSphere(5, 3), at({0, 0.035f, 0.03f}, glm::vec3(0.1f)));
-    head.append(makeCone(6, orange), T({0, 0.03f, 0.095f}) * RX(kPi * 0.5f) * S({0.035f, 0.06f, 0.035f}));
-    for (float s : {-1.0f, 1.0f}) head.append(makeSphere(4, 2, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
+    head.append(k.sphere(5, 3), at({0, 0.035f, 0.03f}, glm::vec3(0.1f)));
+    head.append(k.cone(6, orange), T({0, 0.03f, 0.095f}) * RX(kPi * 0.5f) * S({0.035f, 0.06f, 0.035f}));
+    for (float s : {-1.0f, 1.0f})
+        if (!k.far) head.append(k.sphere(4, 2, kBlack), at({s * 0.035f, 0.05f, 0.06f}, glm::vec3(0.02f)));
 
     // Wings are built spread, their long axis out to the side; the pose folds them.
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& wing = p[side == 0 ? bird::WingLeft : bird::WingRight].mesh;
-        wing.append(makeSphere(6, 3), at({s * 0.08f, 0, -0.02f}, {0.16f, 0.018f, 0.09f}));
-        wing.append(makeSphere(6, 3, fixedColour({0.25f, 0.2f, 0.18f})), at({s * 0.13f, 0, -0.035f}, {0.07f, 0.014f, 0.06f}));
+        wing.append(k.sphere(6, 3), at({s * 0.08f, 0, -0.02f}, {0.16f, 0.018f, 0.09f}));
+        wing.append(k.sphere(6, 3, fixedColour({0.25f, 0.2f, 0.18f})), at({s * 0.13f, 0, -0.035f}, {0.07f, 0.014f, 0.06f}));
     }
     p[bird::Tail].mesh.append(makeBox(), at({0, 0, -0.06f}, {0.07f, 0.015f, 0.12f}));
     MeshData& legs = p[bird::Legs].mesh;
     for (float s : {-1.0f, 1.0f}) {
-        legs.append(makeCylinder(4, orange), at({s * 0.025f, -0.04f, 0}, {0.012f, 0.08f, 0.012f}));
-        legs.append(makeBox(orange), at({s * 0.025f, -0.078f, 0.015f}, {0.02f, 0.006f, 0.04f}));
+        legs.append(k.cylinder(4, orange), at({s * 0.025f, -0.04f, 0}, {0.012f, 0.08f, 0.012f}));
+        if (!k.far) legs.append(makeBox(orange), at({s * 0.025f, -0.078f, 0.015f}, {0.02f, 0.006f, 0.04f}));
     }
     return p;
 }
 
-std::vector<FigurePart> butterflyFigure() {
+std::vector<FigurePart> butterflyFigure(const Shapes& k) {
     std::vector<FigurePart> p(butterfly::Count);
     const glm::vec4 dark = fixedColour({0.15f, 0.1f, 0.1f});
     MeshData& body = p[butterfly::Body].mesh;
     // A few pixels on screen: the fewest faces that still read as body, head and feelers.
-    body.append(makeCylinder(4, dark, false), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
-    body.append(makeSphere(4, 2, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
+    body.append(k.cylinder(4, dark, false), RX(kPi * 0.5f) * S({0.018f, 0.12f, 0.018f}));
+    body.append(k.sphere(4, 2, dark), at({0, 0.004f, 0.066f}, glm::vec3(0.03f)));
     for (float s : {-1.0f, 1.0f})
-        body.append(makeCylinder(3, dark, false), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
+        if (!k.far)
+            body.append(k.cylinder(3, dark, false), T({s * 0.012f, 0.02f, 0.088f}) * RZ(-s * 0.35f) * RX(0.9f) *
                                                S({0.005f, 0.05f, 0.005f}));
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         MeshData& wing = p[side == 0 ? butterfly::WingLeft : butterfly::WingRight].mesh;
-        wing.append(makeDisc(7, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
-        wing.append(makeDisc(6, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
-        wing.append(makeDisc(5, 1, 0.5f, dark), at({s * 0.075f, 0.0015f, 0.03f}, {0.025f, 1.0f, 0.025f}));
+        wing.append(k.disc(7, 1, 0.5f), T({s * 0.055f, 0, 0.022f}) * RY(s * 0.25f) * S({0.11f, 1.0f, 0.09f}));
+        wing.append(k.disc(6, 1, 0.5f), at({s * 0.042f, 0, -0.035f}, {0.075f, 1.0f, 0.065f}));
+        if (!k.far) wing.append(k.disc(5, 1, 0.5f, dark), at({s * 0.075f, 0.0015f, 0.03f}, {0.025f, 1.0f, 0.025f}));
     }
     return p;
 }
@@ -354,24 +375,25 @@ int figurePartCount(Creature c) {
     }
 }
 
-std::vector<FigurePart> buildFigure(Creature c) {
+std::vector<FigurePart> buildFigure(Creature c, FigureDetail detail) {
     std::vector<FigurePart> parts;
+    const Shapes k{detail == FigureDetail::Far};
     glm::vec3 colour{1.0f};
     switch (c) {
         case Creature::Frog:
-            parts = frogFigure();
+            parts = frogFigure(k);
             colour = {0.35f, 0.7f, 0.25f};
             break;
         case Creature::Kitty:
-            parts = kittyFigure();
+            parts = kittyFigure(k);
             colour = {0.95f, 0.62f, 0.3f};
             break;
         case Creature::Bird:
-            parts = birdFigure();
+            parts = birdFigure(k);
             colour = {0.45f, 0.35f, 0.3f};
             break;
         case Creature::Butterfly:
-            parts = butterflyFigure();
+            parts = butterflyFigure(k);
             colour = {0.95f, 0.55f, 0.15f};
             break;
         default: return parts;

@@ -259,8 +259,9 @@ SceneRenderer::~SceneRenderer() {
     if (!gl::loaded()) return;
     for (auto& [name, m] : meshes_) release(m);
     for (auto& m : girl_) release(m);
-    for (auto& figure : figures_)
-        for (auto& m : figure) release(m);
+    for (auto* set : {&figures_, &farFigures_})
+        for (auto& figure : *set)
+            for (auto& m : figure) release(m);
     for (auto& m : stillPieces_) release(m);
     release(solidGpu_);
     release(cardGpu_);
@@ -311,6 +312,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
             figure.add(part.mesh, glm::vec3(0.0f));
         }
         figure.out(figureCentre_[c], figureRadius_[c]);
+        for (const auto& part : buildFigure(Creature(c), FigureDetail::Far)) farFigures_[size_t(c)].push_back(upload(part.mesh));
     }
     quad_ = upload(makeQuad());
     constexpr int size = 128;
@@ -595,11 +597,16 @@ void SceneRenderer::drawSparkleBurst(const glm::mat4& world, const glm::vec3& ti
     }
 }
 
-void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& world) {
+void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& world, float distance) {
     static const std::string atRest;
     const AnimationController* anim = animationFor(r.object());
     const FigurePose pose = figurePose(c, anim ? anim->currentState() : atRest, anim ? anim->normalizedTime() : 0.0f);
-    const auto& parts = figures_[size_t(c)];
+    // Fewer faces once the figure's bounds are under this many pixels across.
+    constexpr float kFarPixels = 32.0f;
+    const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                  glm::length(glm::vec3(world[2]))});
+    const bool far = 2.0f * figureRadius_[size_t(c)] * scale * pixelsPerUnit_ < kFarPixels * std::max(distance, 1e-3f);
+    const auto& parts = far && !farFigures_[size_t(c)].empty() ? farFigures_[size_t(c)] : figures_[size_t(c)];
     if (parts.empty()) return;
     const glm::vec4 tint = colourFor(r, parts[0]);
     for (int i = 0; i < pose.count && size_t(i) < parts.size(); ++i) {
@@ -670,6 +677,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     cam->aspect = float(drawable.x) / float(drawable.y);
     const glm::mat4 view = cam->view(), proj = cam->projection();
     const glm::mat4 viewProj = proj * view;
+    pixelsPerUnit_ = std::abs(proj[1][1]) * float(drawable.y) * 0.5f;
     const glm::vec3 camPos = cam->object().position();
 
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
@@ -774,7 +782,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         if (r->mesh == "girl") {
             drawGirl(rt, *r, world, tintOf(*r));
         } else if (creatureFor(r->mesh, creature)) {
-            drawFigure(creature, *r, world);
+            drawFigure(creature, *r, world, item.distance);
         } else if (r->mesh == "ground") {
             ground = &item;
         } else if (r->mesh == "water") {

@@ -105,7 +105,7 @@ private:
                      const glm::mat4& view);
     void drawSparkleBurst(const glm::mat4& world, const glm::vec3& tint, float alpha, double age,
                           const glm::mat4& view);
-    void drawFigure(Creature c, const Renderer& r, const glm::mat4& world);
+    void drawFigure(Creature c, const Renderer& r, const glm::mat4& world, float distance);
     void drawEffect(const ParticleEffect& fx, const glm::mat4& view);
     glm::vec4 colourFor(const Renderer& r, const GpuMesh& m) const;
 
@@ -115,7 +115,8 @@ private:
     ShaderProgram* current_ = nullptr;  // the lit program being drawn with
     std::map<std::string, GpuMesh> meshes_;
     std::vector<GpuMesh> girl_;
-    std::array<std::vector<GpuMesh>, size_t(Creature::Count)> figures_;
+    std::array<std::vector<GpuMesh>, size_t(Creature::Count)> figures_, farFigures_;
+    float pixelsPerUnit_ = 0.0f;  // on screen, of something one unit across one unit away
     std::vector<glm::vec3> girlJoints_;
     GpuMesh quad_, skyDome_;
     glm::vec3 skySun_{0.0f};  // the sun the dome's colours were worked out for

@@ -2,6 +2,7 @@
 // sparkles, the girl's pose, letter cards, meshes and picture rows. No window needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -576,13 +577,33 @@ TEST(Figures, EveryCreatureIsWellFormedAndPosable) {
         const auto c = Creature(i);
         SCOPED_TRACE(i);
         const auto parts = buildFigure(c);
+        const auto far = buildFigure(c, FigureDetail::Far);
         ASSERT_EQ(int(parts.size()), figurePartCount(c));
         ASSERT_LE(parts.size(), size_t(kMaxFigureParts));
-        for (const auto& p : parts) {
-            ASSERT_FALSE(p.mesh.empty());
-            for (uint32_t k : p.mesh.indices) ASSERT_LT(k, p.mesh.vertices.size());
-            for (const auto& v : p.mesh.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+        // The far figure: the same parts on the same joints, in the same place, with fewer faces.
+        ASSERT_EQ(far.size(), parts.size());
+        size_t nearFaces = 0, farFaces = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            for (const auto* p : {&parts[k], &far[k]}) {
+                ASSERT_FALSE(p->mesh.empty());
+                for (uint32_t v : p->mesh.indices) ASSERT_LT(v, p->mesh.vertices.size());
+                for (const auto& v : p->mesh.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+            }
+            EXPECT_EQ(far[k].joint, parts[k].joint);
+            auto box = [](const MeshData& m, glm::vec3& lo, glm::vec3& hi) {
+                lo = hi = m.vertices[0].position;
+                for (const auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+            };
+            glm::vec3 nlo, nhi, flo, fhi;
+            box(parts[k].mesh, nlo, nhi);
+            box(far[k].mesh, flo, fhi);
+            const glm::vec3 centreShift = glm::abs((flo + fhi) - (nlo + nhi)) * 0.5f, size = nhi - nlo;
+            const float across = std::max({size.x, size.y, size.z});
+            for (int a = 0; a < 3; ++a) EXPECT_LE(centreShift[a], across * 0.25f) << "part " << k;
+            nearFaces += parts[k].mesh.indices.size() / 3;
+            farFaces += far[k].mesh.indices.size() / 3;
         }
+        EXPECT_LT(farFaces * 3, nearFaces * 2);
         // Any state, any time, even none: finite matrices, one per part.
         for (const char* state : {"", "Idle", "Jump", "kitRun", "fly", "fly 0", "Smashed", "no such"})
             for (float nt : {0.0f, 0.5f, 1.0f, 37.25f, 1e9f, -2.0f, std::nanf("")}) {
