@@ -375,9 +375,9 @@ int figurePartCount(Creature c) {
     }
 }
 
-std::vector<FigurePart> buildFigure(Creature c, FigureDetail detail) {
+std::vector<FigurePart> buildFigure(Creature c, Detail detail) {
     std::vector<FigurePart> parts;
-    const Shapes k{detail == FigureDetail::Far};
+    const Shapes k{detail == Detail::Far};
     glm::vec3 colour{1.0f};
     switch (c) {
         case Creature::Frog:

@@ -39,11 +39,9 @@ struct FigurePart {
     MeshData mesh;    // built around its joint at the origin
     glm::vec3 joint;  // where the joint sits on the figure at rest
 };
-// Far: the same parts and joints with fewer faces and without the smallest details, for a
-// figure only a few pixels across.
-enum class FigureDetail { Near, Far };
-// One entry per part, in the order of the creature's Part enum.
-std::vector<FigurePart> buildFigure(Creature c, FigureDetail detail = FigureDetail::Near);
+// One entry per part, in the order of the creature's Part enum. Far: the same parts and joints
+// with fewer faces and without the smallest details.
+std::vector<FigurePart> buildFigure(Creature c, Detail detail = Detail::Near);
 int figurePartCount(Creature c);
 
 struct FigurePose {

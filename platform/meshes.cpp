@@ -204,20 +204,20 @@ MeshData water() {
     return m;
 }
 
-MeshData tree() {
+MeshData tree(bool far) {
     MeshData m;
     const glm::vec4 bark = fixedColour({0.45f, 0.31f, 0.2f});
-    m.append(makeCylinder(5, bark, false), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
+    m.append(makeCylinder(far ? 3 : 5, bark, false), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
     const glm::vec4 leaves = tinted();
-    m.append(makeSphere(7, 4, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
-    m.append(makeSphere(5, 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
-    m.append(makeSphere(5, 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
+    m.append(far ? makeSphere(6, 3, leaves) : makeSphere(7, 4, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
+    m.append(makeSphere(far ? 4 : 5, far ? 2 : 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
+    m.append(makeSphere(far ? 4 : 5, far ? 2 : 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
     m.defaultColour = {0.25f, 0.55f, 0.22f};
     return m;
 }
 
-MeshData rock() {
-    MeshData m = makeSphere(6, 3);
+MeshData rock(bool far) {
+    MeshData m = far ? makeSphere(5, 2) : makeSphere(6, 3);
     for (auto& v : m.vertices) {
         const float k = 0.8f + 0.35f * hash(std::round(v.position.x * 10.0f), std::round(v.position.z * 10.0f + v.position.y * 7.0f));
         v.position = v.position * k * glm::vec3(0.8f, 0.5f, 0.7f) + glm::vec3(0, 0.18f, 0);
@@ -226,27 +226,28 @@ MeshData rock() {
     return m;
 }
 
-MeshData reed() {
+MeshData reed(bool far) {
     MeshData m;
     const glm::vec4 stem = tinted();
     const glm::vec4 head = fixedColour({0.45f, 0.3f, 0.17f});
     const glm::vec3 spots[5] = {{0, 0, 0}, {0.12f, 0, 0.05f}, {-0.1f, 0, 0.08f}, {0.05f, 0, -0.12f}, {-0.06f, 0, -0.07f}};
-    for (int i = 0; i < 4; ++i) {
+    // Far away only the stems that carry a head.
+    for (int i = 0; i < 4; i += far ? 2 : 1) {
         const float h = 0.9f + 0.4f * hash(float(i), 3.0f);
         const float tilt = (hash(float(i), 7.0f) - 0.5f) * 0.3f;
         glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), spots[i]), tilt, glm::vec3(1, 0, 1));
         m.append(makeCylinder(3, stem, false), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
-        if (i % 2 == 0) m.append(makeCylinder(4, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
+        if (i % 2 == 0) m.append(makeCylinder(far ? 3 : 4, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
     }
     m.defaultColour = {0.45f, 0.65f, 0.3f};
     return m;
 }
 
-MeshData bush() {
+MeshData bush(bool far) {
     MeshData m;
-    m.append(makeSphere(6, 3), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
-    m.append(makeSphere(5, 2), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
-    m.append(makeSphere(5, 2), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
+    m.append(makeSphere(far ? 5 : 6, far ? 2 : 3), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
+    m.append(makeSphere(far ? 4 : 5, 2), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
+    m.append(makeSphere(far ? 4 : 5, 2), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
     m.defaultColour = {0.3f, 0.58f, 0.25f};
     return m;
 }
@@ -339,16 +340,17 @@ bool isKnownModel(const std::string& name) {
     return std::find(n.begin(), n.end(), name) != n.end();
 }
 
-MeshData buildModel(const std::string& name) {
+MeshData buildModel(const std::string& name, Detail detail) {
+    const bool far = detail == Detail::Far;
     if (name == "ground") return ground();
     if (name == "water") return water();
-    if (name == "tree") return tree();
-    if (name == "rock") return rock();
-    if (name == "reed") return reed();
-    if (name == "bush") return bush();
+    if (name == "tree") return tree(far);
+    if (name == "rock") return rock(far);
+    if (name == "reed") return reed(far);
+    if (name == "bush") return bush(far);
     if (name == "lilypad") return lilypad();
-    if (name == "sphere") return makeSphere(12, 8);
-    if (name == "cylinder") return makeCylinder(12);
+    if (name == "sphere") return far ? makeSphere(8, 4) : makeSphere(12, 8);
+    if (name == "cylinder") return makeCylinder(far ? 6 : 12);
     if (name == "kitty") return kitty();
     if (name == "frog") return frog();
     if (name == "bird") return bird();

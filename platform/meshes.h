@@ -48,7 +48,9 @@ MeshData makeDisc(int segments, int rings, float radius, glm::vec4 colour = tint
 MeshData makeQuad();  // x-y plane, -0.5..0.5, facing +z, uv 0..1
 
 // The named models above; an unknown name gives the cube.
-MeshData buildModel(const std::string& name);
+// Far: the same model with fewer faces, for things a few pixels across.
+enum class Detail { Near, Far };
+MeshData buildModel(const std::string& name, Detail detail = Detail::Near);
 bool isKnownModel(const std::string& name);
 const std::vector<std::string>& modelNames();
 

@@ -262,7 +262,10 @@ SceneRenderer::~SceneRenderer() {
     for (auto* set : {&figures_, &farFigures_})
         for (auto& figure : *set)
             for (auto& m : figure) release(m);
-    for (auto& m : stillPieces_) release(m);
+    for (auto& piece : stillPieces_) {
+        release(piece.near);
+        release(piece.far);
+    }
     release(solidGpu_);
     release(cardGpu_);
     release(quad_);
@@ -312,7 +315,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
             figure.add(part.mesh, glm::vec3(0.0f));
         }
         figure.out(figureCentre_[c], figureRadius_[c]);
-        for (const auto& part : buildFigure(Creature(c), FigureDetail::Far)) farFigures_[size_t(c)].push_back(upload(part.mesh));
+        for (const auto& part : buildFigure(Creature(c), Detail::Far)) farFigures_[size_t(c)].push_back(upload(part.mesh));
     }
     quad_ = upload(makeQuad());
     constexpr int size = 128;
@@ -417,14 +420,30 @@ void SceneRenderer::release(GpuMesh& m) {
 }
 
 void SceneRenderer::rebuildStill() {
-    for (auto& m : stillPieces_) release(m);
+    for (auto& piece : stillPieces_) {
+        release(piece.near);
+        release(piece.far);
+    }
     stillPieces_.clear();
-    // The models' own vertices, kept with their uploaded copies.
+    // The models' own vertices, kept with their uploaded copies; the far ones only here.
     auto model = [this](const std::string& name) -> const MeshData& { return *mesh(name).cpu; };
+    auto farModel = [this](const std::string& name) -> const MeshData& {
+        auto it = farModels_.find(name);
+        if (it == farModels_.end()) it = farModels_.emplace(name, buildModel(name, Detail::Far)).first;
+        return it->second;
+    };
     // Squares small enough that what lies behind the camera is left out, large enough
-    // that the draws stay few.
-    for (const MeshData& piece : mergeStill(still_.members(), 16.0f, model))
-        if (!piece.empty()) stillPieces_.push_back(upload(piece, false));
+    // that the draws stay few. Both sets come in the order of their squares.
+    const float cell = 16.0f;
+    const std::vector<MeshData> near = mergeStill(still_.members(), cell, model);
+    const std::vector<MeshData> far = mergeStill(still_.members(), cell, farModel);
+    for (size_t i = 0; i < near.size(); ++i) {
+        if (near[i].empty()) continue;
+        StillPiece piece;
+        piece.near = upload(near[i], false);
+        if (i < far.size() && !far[i].empty()) piece.far = upload(far[i], false);
+        stillPieces_.push_back(std::move(piece));
+    }
 }
 
 void SceneRenderer::use(ShaderProgram& p) {
@@ -808,10 +827,20 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     lit_.set("uEmissive", 0.0f);
     flush(solidStream_, solidGpu_);
     // Squares near to far as well: the near trees hide the far ones before they are shaded.
+    // A square wholly far enough that a unit there is under this many pixels across is drawn
+    // with fewer faces.
+    constexpr float kFarPixelsPerUnit = 28.0f;
     piecesInView_.clear();
-    for (const GpuMesh& piece : stillPieces_)
-        if (frustum.sees(piece.centre, piece.radius)) piecesInView_.push_back({&piece, glm::length(piece.centre - camPos)});
-        else ++culled_;
+    for (const StillPiece& piece : stillPieces_) {
+        const GpuMesh& m = piece.near;
+        if (!frustum.sees(m.centre, m.radius)) {
+            ++culled_;
+            continue;
+        }
+        const float distance = glm::length(m.centre - camPos);
+        const bool far = piece.far.vao && pixelsPerUnit_ < kFarPixelsPerUnit * (distance - m.radius);
+        piecesInView_.push_back({far ? &piece.far : &m, distance});
+    }
     std::sort(piecesInView_.begin(), piecesInView_.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));

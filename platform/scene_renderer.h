@@ -149,7 +149,13 @@ private:
     };
     std::vector<Item> solid_, cards_, sparkleItems_, stillCandidates_;
     StillBatcher still_;
-    std::vector<GpuMesh> stillPieces_;
+    // Each square of still scenery as it is near and as it is far, where its models have
+    // fewer faces.
+    struct StillPiece {
+        GpuMesh near, far;
+    };
+    std::vector<StillPiece> stillPieces_;
+    std::map<std::string, MeshData> farModels_;
     std::vector<std::pair<const GpuMesh*, float>> piecesInView_;  // with their distance
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;

@@ -460,18 +460,35 @@ TEST(Sky, SkippedOnlyWhenTheGroundFillsEveryRayNearerThanTheDome) {
         EXPECT_EQ(groundHidesSky(view(c.eye, c.at), glm::vec3(0), c.groundRadius, 450.0f), c.hidden) << c.what;
 }
 
-TEST(Meshes, EveryNamedModelIsWellFormed) {
+TEST(Meshes, EveryNamedModelIsWellFormedNearAndFar) {
+    auto box = [](const MeshData& m, glm::vec3& lo, glm::vec3& hi) {
+        lo = hi = m.vertices[0].position;
+        for (const auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    };
     for (const auto& name : modelNames()) {
         if (name == "sky" || name == "girl") continue;  // drawn another way
-        const MeshData m = buildModel(name);
-        ASSERT_FALSE(m.empty()) << name;
-        EXPECT_EQ(m.indices.size() % 3, 0u) << name;
-        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
-        for (const auto& v : m.vertices) {
-            ASSERT_TRUE(std::isfinite(v.position.x + v.position.y + v.position.z)) << name;
-            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << name;
+        const MeshData near = buildModel(name), far = buildModel(name, Detail::Far);
+        for (const MeshData* m : {&near, &far}) {
+            ASSERT_FALSE(m->empty()) << name;
+            EXPECT_EQ(m->indices.size() % 3, 0u) << name;
+            for (uint32_t i : m->indices) ASSERT_LT(i, m->vertices.size()) << name;
+            for (const auto& v : m->vertices) {
+                ASSERT_TRUE(std::isfinite(v.position.x + v.position.y + v.position.z)) << name;
+                ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << name;
+            }
         }
+        // Far: never more faces, and the same thing in the same place, about as large.
+        EXPECT_LE(far.indices.size(), near.indices.size()) << name;
+        glm::vec3 nlo, nhi, flo, fhi;
+        box(near, nlo, nhi);
+        box(far, flo, fhi);
+        const glm::vec3 size = nhi - nlo;
+        const float across = std::max({size.x, size.y, size.z});
+        EXPECT_LE(glm::length((flo + fhi) - (nlo + nhi)) * 0.5f, across * 0.2f) << name;
+        EXPECT_GE(std::max({fhi.x - flo.x, fhi.y - flo.y, fhi.z - flo.z}), across * 0.7f) << name;
     }
+    for (const char* name : {"tree", "rock", "reed", "bush", "sphere"})
+        EXPECT_LT(buildModel(name, Detail::Far).indices.size() * 4, buildModel(name).indices.size() * 3) << name;
     EXPECT_EQ(buildModel("no such thing").indices.size(), makeBox().indices.size());
     EXPECT_FALSE(isKnownModel("dragon"));
     const auto girl = buildGirlParts();
@@ -577,7 +594,7 @@ TEST(Figures, EveryCreatureIsWellFormedAndPosable) {
         const auto c = Creature(i);
         SCOPED_TRACE(i);
         const auto parts = buildFigure(c);
-        const auto far = buildFigure(c, FigureDetail::Far);
+        const auto far = buildFigure(c, Detail::Far);
         ASSERT_EQ(int(parts.size()), figurePartCount(c));
         ASSERT_LE(parts.size(), size_t(kMaxFigureParts));
         // The far figure: the same parts on the same joints, in the same place, with fewer faces.
