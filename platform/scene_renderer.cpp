@@ -38,7 +38,9 @@ void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t
     }
 }
 
-unsigned makeTexture(int w, int h, const uint8_t* rgba, bool repeat, bool mipmaps) {
+// A new texture, bound, smoothed when magnified. Mipmapped ones take one level per pixel: a
+// second blend between levels costs every pixel again.
+unsigned newTexture(bool repeat, bool mipmapped) {
     unsigned t = 0;
     gl::GenTextures(1, &t);
     gl::BindTexture(GL_TEXTURE_2D, t);
@@ -46,25 +48,20 @@ unsigned makeTexture(int w, int h, const uint8_t* rgba, bool repeat, bool mipmap
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (mipmaps) {
-        uploadLevels(GL_RGBA, w, h, 4, std::vector<uint8_t>(rgba, rgba + size_t(w) * size_t(h) * 4), 16);
-        // One level per pixel: a second blend between levels costs every pixel again.
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    } else {
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    }
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     return t;
+}
+
+// The largest of a placement's three scales.
+float largestScale(const glm::mat4& world) {
+    return std::max(
+        {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
 }
 
 float hash1(float x) {
     float h = std::sin(x * 91.345f) * 47453.5453f;
     return h - std::floor(h);
 }
-
-}  // namespace
-
-namespace {
 
 bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
 
@@ -326,13 +323,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         std::vector<uint8_t> grey(size_t(size) * size);
         for (size_t p = 0; p < grey.size(); ++p)
             grey[p] = uint8_t((int(px[p * 4]) + int(px[p * 4 + 1]) + int(px[p * 4 + 2]) + 1) / 3);
-        gl::GenTextures(1, &waterTextures_[i]);
-        gl::BindTexture(GL_TEXTURE_2D, waterTextures_[i]);
-        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        waterTextures_[i] = newTexture(true, true);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -347,17 +338,12 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
             p[0] = p[1] = p[2] = 255;
             p[3] = uint8_t(a * a * 255.0f);
         }
-    dotTexture_ = makeTexture(32, 32, dot.data(), false, false);
+    dotTexture_ = newTexture(false, false);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, dot.data());
     // Every letter card in one texture: changing textures between draws is what costs most.
     {
         const int wide = kLetterCard * kLetterColumns, high = kLetterCard * kLetterRows;
-        gl::GenTextures(1, &letterAtlas_);
-        gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
-        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        letterAtlas_ = newTexture(false, true);
         // Small levels would mix neighbouring cards.
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLetterLevels);
         for (int level = 0, w = wide, h = high; level <= kLetterLevels; ++level, w /= 2, h /= 2) {
@@ -622,9 +608,8 @@ void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& w
     const FigurePose pose = figurePose(c, anim ? anim->currentState() : atRest, anim ? anim->normalizedTime() : 0.0f);
     // Fewer faces once the figure's bounds are under this many pixels across.
     constexpr float kFarPixels = 32.0f;
-    const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                  glm::length(glm::vec3(world[2]))});
-    const bool far = 2.0f * figureRadius_[size_t(c)] * scale * pixelsPerUnit_ < kFarPixels * std::max(distance, 1e-3f);
+    const float across = 2.0f * figureRadius_[size_t(c)] * largestScale(world) * pixelsPerUnit_;
+    const bool far = across < kFarPixels * std::max(distance, 1e-3f);
     const auto& parts = far && !farFigures_[size_t(c)].empty() ? farFigures_[size_t(c)] : figures_[size_t(c)];
     if (parts.empty()) return;
     const glm::vec4 tint = colourFor(r, parts[0]);
@@ -744,9 +729,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             centre = m.centre;
             radius = m.radius;
         }
-        const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                      glm::length(glm::vec3(world[2]))});
-        return frustum.sees(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * scale);
+        return frustum.sees(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * largestScale(world));
     };
     gl::ActiveTexture(GL_TEXTURE0);
 

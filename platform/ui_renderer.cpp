@@ -140,6 +140,7 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
     Coverage c = make();
     if (c.width <= 0 || c.height <= 0) return nullptr;
+    const glm::ivec2 shown(c.width, c.height);
     // Too large for the atlas: halve it until it fits (drawn stretched back to its size,
     // each texel as a block of pixels).
     while (c.width + 1 > packer_.side() || c.height + 1 > packer_.side()) {
@@ -158,17 +159,16 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     gl::BindTexture(GL_TEXTURE_2D, atlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, c.width, c.height, GL_RG, GL_UNSIGNED_BYTE, c.rg.data());
-    return &entries_.emplace(key, AtlasEntry{at, c.width, c.height}).first->second;
+    return &entries_.emplace(key, AtlasEntry{at, c.width, c.height, shown}).first->second;
 }
 
 void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour) {
     if (dst.w <= 0.0f || dst.h <= 0.0f) return;
     // Atlas texels, not 0..1: the pixel shader fetches them directly.
     const glm::vec2 a(dst.x, dst.y), b(dst.x + dst.w, dst.y + dst.h);
-    const glm::vec2 ua = src0, ub = src1;
-    const UiVertex v[6] = {{{a.x, a.y}, {ua.x, ua.y}, colour}, {{b.x, a.y}, {ub.x, ua.y}, colour},
-                           {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, a.y}, {ua.x, ua.y}, colour},
-                           {{b.x, b.y}, {ub.x, ub.y}, colour}, {{a.x, b.y}, {ua.x, ub.y}, colour}};
+    const UiVertex v[6] = {{{a.x, a.y}, {src0.x, src0.y}, colour}, {{b.x, a.y}, {src1.x, src0.y}, colour},
+                           {{b.x, b.y}, {src1.x, src1.y}, colour}, {{a.x, a.y}, {src0.x, src0.y}, colour},
+                           {{b.x, b.y}, {src1.x, src1.y}, colour}, {{a.x, b.y}, {src0.x, src1.y}, colour}};
     batch_.insert(batch_.end(), std::begin(v), std::end(v));
     ++quads_;
 }
@@ -224,8 +224,8 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
     put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour);
 }
 
-void UiRenderer::textQuad(const AtlasEntry& e, const TextLook& look, float x, float y, const glm::vec4& colour) {
-    put({std::round(x), std::round(y), float(look.width), float(look.height)}, glm::vec2(e.at),
+void UiRenderer::textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour) {
+    put({std::round(x), std::round(y), float(e.shown.x), float(e.shown.y)}, glm::vec2(e.at),
         glm::vec2(e.at) + glm::vec2(float(e.width), float(e.height)), colour);
 }
 
@@ -296,10 +296,9 @@ void UiRenderer::icon(const std::string& name, const ScreenRect& area, const glm
     } else if (name == "icon-start") {
         triangle(r, c, {0.28f, 0.14f}, {0.86f, 0.5f}, {0.28f, 0.86f});
     } else if (name == "icon-hint") {
-        TextLook look;
-        if (const AtlasEntry* t = textEntry("?", std::max(8, int(u * 0.75f)), 0, look)) {
-            const float w = float(look.width), h = float(look.height);
-            textQuad(*t, look, r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, c);
+        if (const AtlasEntry* t = textEntry("?", std::max(8, int(u * 0.75f)), 0)) {
+            const float w = float(t->shown.x), h = float(t->shown.y);
+            textQuad(*t, r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, c);
         } else {
             disc(sub(r, 0.3f, 0.42f, 0.7f, 0.82f), c, u * 0.09f);
             box(sub(r, 0.45f, 0.28f, 0.55f, 0.48f), c, u * 0.02f);
@@ -381,23 +380,17 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
     }
 }
 
-const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth,
-                                                     TextLook& look) {
+const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth) {
     if (text.empty()) return nullptr;
     const std::string key = "t" + std::to_string(pixelSize) + "/" + std::to_string(maxWidth) + "/" + text;
-    if (auto it = textLooks_.find(key); it != textLooks_.end() && entries_.count(key)) {
-        look = it->second;
-        return &entries_.find(key)->second;
-    }
-    TextLook made;
-    const AtlasEntry* e = entry(key, [&] {
+    return entry(key, [&] {
         Coverage c;
 #ifdef PW_UI_HAS_TEXT
         if (text_) {
             const TextBitmap b = text_->render(text, pixelSize, maxWidth);
             if (b.width > 0 && b.height > 0 && b.rgba.size() >= size_t(b.width) * size_t(b.height) * 4) {
-                c.width = made.width = b.width;
-                c.height = made.height = b.height;
+                c.width = b.width;
+                c.height = b.height;
                 c.rg.assign(size_t(b.width) * size_t(b.height) * 2, 0);
                 for (size_t i = 0; i < size_t(b.width) * size_t(b.height); ++i) c.rg[i * 2] = b.rgba[i * 4 + 3];
             }
@@ -408,20 +401,15 @@ const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int
 #endif
         return c;
     });
-    if (!e) return nullptr;
-    if (made.width > 0) textLooks_[key] = made;
-    look = textLooks_[key];
-    return look.width > 0 ? e : nullptr;
 }
 
 void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     const float s = item.mapping.scale;
     const int px = std::clamp(int(std::lround(l.fontSize * s)), 6, 400);
     const int maxWidth = item.rect.w > 8.0f ? int(item.rect.w) : 0;
-    TextLook look;
-    const AtlasEntry* t = textEntry(l.text, px, maxWidth, look);
+    const AtlasEntry* t = textEntry(l.text, px, maxWidth);
     if (!t) return;
-    const float w = float(look.width), h = float(look.height);
+    const float w = float(t->shown.x), h = float(t->shown.y);
     float x = item.rect.x + (item.rect.w - w) * 0.5f;
     if (l.align == TextAlign::Left) x = item.rect.x;
     if (l.align == TextAlign::Right) x = item.rect.x + item.rect.w - w;
@@ -432,10 +420,10 @@ void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     const float brightness = (l.colour.r + l.colour.g + l.colour.b) / 3.0f;
     if (brightness > 0.45f) {
         const glm::vec4 shadow(0.05f, 0.05f, 0.12f, (styled ? 0.75f : 0.5f) * l.colour.a);
-        textQuad(*t, look, x + off, y + off, shadow);
-        if (styled) textQuad(*t, look, x - off * 0.5f, y + off, shadow);
+        textQuad(*t, x + off, y + off, shadow);
+        if (styled) textQuad(*t, x - off * 0.5f, y + off, shadow);
     }
-    textQuad(*t, look, x, y, l.colour);
+    textQuad(*t, x, y, l.colour);
 }
 
 void UiRenderer::setClip(const UiItem& item) {

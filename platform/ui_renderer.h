@@ -81,13 +81,12 @@ private:
     void image(const UiItem& item, const UiImage& img, const Runtime& rt);
     void icon(const std::string& name, const ScreenRect& r, const glm::vec4& c);
     void label(const UiItem& item, const UiLabel& l);
-    // A place in the atlas: texels from at, width x height.
+    // A place in the atlas: texels from at, width x height; shown is its size on screen,
+    // larger when it was halved to fit.
     struct AtlasEntry {
         glm::ivec2 at{0};
         int width = 0, height = 0;
-    };
-    struct TextLook {
-        int width = 0, height = 0;  // on screen, in pixels
+        glm::ivec2 shown{0};
     };
     struct UiVertex {
         glm::vec2 position;  // window pixels, y down
@@ -95,8 +94,8 @@ private:
         glm::vec4 colour;
     };
     const AtlasEntry* entry(const std::string& key, const std::function<Coverage()>& make);
-    const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth, TextLook& look);
-    void textQuad(const AtlasEntry& e, const TextLook& look, float x, float y, const glm::vec4& colour);
+    const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth);
+    void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour);
     void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour);
     void flush();
     void setClip(const UiItem& item);
@@ -106,7 +105,6 @@ private:
     unsigned vao_ = 0, vbo_ = 0, atlas_ = 0;
     AtlasPacker packer_{1024};
     std::unordered_map<std::string, AtlasEntry> entries_;
-    std::unordered_map<std::string, TextLook> textLooks_;
     std::vector<UiVertex> batch_;
     bool clipped_ = false;
     int clip_[4] = {};
