@@ -34,9 +34,11 @@ double monotonicSeconds() {
 }
 
 // Frame figures for the benchmark, written when PW_FRAME_REPORT names a file: when the first
-// frame was on screen, and the work of a steady frame (without the wait that paces it).
+// frame was on screen, and the work of a steady frame (without the wait that paces it), from
+// PW_FRAME_REPORT_AFTER seconds of game time on (after the first 30 frames at least).
 struct FrameReport {
     const char* file = std::getenv("PW_FRAME_REPORT");
+    const double after = std::getenv("PW_FRAME_REPORT_AFTER") ? std::atof(std::getenv("PW_FRAME_REPORT_AFTER")) : 0.0;
     double firstFrameAt = 0.0;
     double steadySeconds = 0.0;
     double stepSeconds = 0.0, drawSeconds = 0.0;
@@ -44,9 +46,9 @@ struct FrameReport {
     void swapped() {
         if (file && firstFrameAt == 0.0) firstFrameAt = monotonicSeconds();
     }
-    void frame(double seconds, double step, double draw) {
+    void frame(double seconds, double step, double draw, double gameTime) {
         if (!file) return;
-        if (++frames > 30) {
+        if (++frames > 30 && gameTime >= after) {
             steadySeconds += seconds;
             stepSeconds += step;
             drawSeconds += draw;
@@ -173,7 +175,8 @@ int runWindowed(const Options& opts) {
         const auto spent = std::chrono::steady_clock::now() - frameStart;
         report.frame(std::chrono::duration<double>(spent).count(),
                      std::chrono::duration<double>(drawStart - stepStart).count(),
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count());
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count(),
+                     rt.time().unscaledTime);
         if (minimised || spent < target) {
             const double waitMs = minimised ? 50.0 : std::chrono::duration<double, std::milli>(target - spent).count();
             SDL_Delay(Uint32(waitMs));

@@ -168,6 +168,7 @@ Figures measure(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("PW_FRAME_REPORT", report.c_str(), 1);
+        setenv("PW_FRAME_REPORT_AFTER", "7", 1);  // game seconds; only the game reads it
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!cacheDir.empty()) setenv("XDG_CACHE_HOME", cacheDir.c_str(), 1);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
@@ -219,9 +220,10 @@ void runGame(benchmark::State& s, const std::string& name) {
     const std::string dir = "/tmp/pw_bench_data_" + std::to_string(getpid());
     // The game is built beside this program.
     const std::string game = self.substr(0, self.find_last_of('/') + 1) + "pondwords";
-    // In play: the built-in player starts word 1 and spells it, so the frames measured are
-    // the pond with its letters, the girl running and the interface of a level.
-    report(s, name, {game, "--seconds", "4", "--mute", "--data-dir", dir, "--reset-progress", "--autoplay"});
+    // In play: the built-in player starts word 1 and spells it. The frames measured come after
+    // the word's six seconds on show: the pond with its letters, the girl running and the
+    // interface of a level.
+    report(s, name, {game, "--seconds", "11", "--mute", "--data-dir", dir, "--reset-progress", "--autoplay"});
 }
 void BM_PondWordsFirstRun(benchmark::State& s) { runGame(s, "first"); }
 void BM_PondWords(benchmark::State& s) { runGame(s, "game"); }

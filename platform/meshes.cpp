@@ -185,11 +185,9 @@ MeshData ground() {
     for (size_t i = 1; i <= size_t(segments); ++i) skirt.vertices[i].position *= 100.0f / 400.0f;
     skirt.indices.erase(skirt.indices.begin(), skirt.indices.begin() + segments * 3);
     m.append(skirt);
-    for (auto& v : m.vertices) {
-        const float n = hash(std::floor(v.position.x * 0.7f), std::floor(v.position.z * 0.7f));
-        const float f = 0.93f + 0.12f * n;
-        v.colour = glm::vec4(f, f * (0.98f + 0.04f * n), f * 0.96f, 1.0f);
-    }
+    // One plain colour: the renderer clears the screen to the meadow as it is lit, and draws
+    // only the part the fog reaches.
+    for (auto& v : m.vertices) v.colour = glm::vec4(1.0f);
     m.defaultColour = {0.40f, 0.66f, 0.28f};
     return m;
 }

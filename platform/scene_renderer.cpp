@@ -106,6 +106,14 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
     return true;
 }
 
+glm::vec3 litColour(const glm::vec3& colour, const glm::vec3& normal, const Light& light) {
+    // As the lit program's vertex stage works it out.
+    const glm::vec3 n = glm::normalize(normal);
+    const float diffuse = std::max(glm::dot(n, glm::normalize(light.towards)) * 0.8f + 0.2f, 0.0f);
+    const glm::vec3 ambient = glm::mix(light.groundAmbient, light.skyAmbient, n.y * 0.5f + 0.5f);
+    return colour * (ambient + light.colour * diffuse);
+}
+
 bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach) {
     const glm::mat4 inv = glm::inverse(viewProj);
     auto at = [&](float x, float y, float z) {
@@ -282,6 +290,7 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
     if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n")) return false;
+    if (!foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n")) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
     struct Bounds {
@@ -675,32 +684,29 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     gl::DepthMask(GL_TRUE);
     gl::ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
     Camera* cam = pickCamera(rt);
-    // With a camera the sky covers every pixel the scene leaves, so colour needs no clearing.
-    gl::Clear(cam ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam) return;
+    if (!cam) {
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     cam->aspect = float(drawable.x) / float(drawable.y);
     const glm::mat4 view = cam->view(), proj = cam->projection();
     const glm::mat4 viewProj = proj * view;
     pixelsPerUnit_ = std::abs(proj[1][1]) * float(drawable.y) * 0.5f;
     const glm::vec3 camPos = cam->object().position();
 
-    glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
+    Light light;
+    glm::vec3 lightDir = glm::normalize(light.towards);
     if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
     if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
+    light.towards = lightDir;
 
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::Enable(GL_CULL_FACE);
-    gl::CullFace(GL_BACK);
-    // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
-    frontFace(GL_CW);
-    for (ShaderProgram* p : {&card_, &litTextured_, &lit_}) {
+    for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_}) {
         p->use();
         p->set("uViewProj", viewProj);
         p->set("uLightDir", lightDir);
-        p->set("uLightColour", glm::vec3(0.72f, 0.68f, 0.6f));
-        p->set("uAmbient", glm::vec3(0.56f, 0.6f, 0.66f));
-        p->set("uGroundAmbient", glm::vec3(0.36f, 0.38f, 0.32f));
+        p->set("uLightColour", light.colour);
+        p->set("uAmbient", light.skyAmbient);
+        p->set("uGroundAmbient", light.groundAmbient);
         p->set("uCameraPos", camPos);
         p->set("uFogColour", kHorizon);
         p->set("uFog", kFog);
@@ -773,8 +779,43 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     }
     // Near to far, so that hidden pixels are rejected before they are shaded.
     std::sort(solid_.begin(), solid_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    gl::Disable(GL_BLEND);
     const Item* ground = nullptr;
+    for (const Item& item : solid_)
+        if (item.r->mesh == "ground") ground = &item;
+
+    // The sky dome sits round the camera just inside the far plane; the model is 1 across,
+    // its flat faces a little inside its corners.
+    const float reach = std::max(cam->farPlane * 0.9f, cam->nearPlane * 4.0f);
+    // Looking down at a level meadow no sky shows. Then the meadow nearer than the fog is one
+    // colour: the screen is cleared to it and only the meadow the fog reaches is drawn.
+    bool skyShows = true;
+    if (ground) {
+        const glm::mat4& gw = ground->world;
+        const glm::vec3 up(gw[1]);
+        if (glm::length(up) > 0.0f && glm::normalize(up).y > 0.999f) {
+            const float scale = std::min(glm::length(glm::vec3(gw[0])), glm::length(glm::vec3(gw[2])));
+            // The mesh keeps half its box's diagonal; a flat disc's box is square. Its edges,
+            // a polygon's, run a little inside its corners.
+            const float discRadius = mesh("ground").radius * 0.7071f * 0.97f;
+            skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
+        }
+    }
+    if (skyShows) {
+        // The sky covers every pixel the scene leaves, so colour needs no clearing.
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        const glm::vec3 meadow = litColour(glm::vec3(colourFor(*ground->r, mesh("ground"))), {0, 1, 0}, light);
+        gl::ClearColor(meadow.r, meadow.g, meadow.b, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
+    frontFace(GL_CW);
+    gl::Disable(GL_BLEND);
     for (const Item& item : solid_) {
         const Renderer* r = item.r;
         const glm::mat4& world = item.world;
@@ -786,7 +827,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         } else if (creatureFor(r->mesh, creature)) {
             drawFigure(creature, *r, world, item.distance);
         } else if (r->mesh == "ground") {
-            ground = &item;
+            // Drawn after everything that stands on it.
         } else if (r->mesh == "water") {
             stream_ = nullptr;
             const auto& m = mesh("water");
@@ -830,7 +871,12 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     if (ground) {
         const auto& m = mesh("ground");
         gl::Disable(GL_CULL_FACE);
+        if (!skyShows) {
+            use(foggedGround_);
+            gl::Enable(GL_CLIP_DISTANCE0);
+        }
         draw(m, ground->world, colourFor(*ground->r, m));
+        if (!skyShows) gl::Disable(GL_CLIP_DISTANCE0);
         gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.
@@ -864,21 +910,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         for (auto& v : dome.vertices) v.colour = glm::vec4(skyColour(v.position, lightDir), 0.0f);
         skyDome_ = upload(dome, false);
         skySun_ = lightDir;
-    }
-    // The dome model is 1 across; its flat faces lie a little inside its corners.
-    const float reach = std::max(cam->farPlane * 0.9f, cam->nearPlane * 4.0f);
-    // Looking down at the meadow, every sky pixel would only fail its depth test.
-    bool skyShows = true;
-    if (ground && ground->r->mesh == "ground") {
-        const glm::mat4& gw = ground->world;
-        const glm::vec3 up(gw[1]);
-        if (glm::length(up) > 0.0f && glm::normalize(up).y > 0.999f) {
-            const float scale = std::min(glm::length(glm::vec3(gw[0])), glm::length(glm::vec3(gw[2])));
-            // The mesh keeps half its box's diagonal; a flat disc's box is square. Its edges,
-            // a polygon's, run a little inside its corners.
-            const float discRadius = mesh("ground").radius * 0.7071f * 0.97f;
-            skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
-        }
     }
     if (skyShows) {
         // Seen from inside: only the far side of the dome, once.

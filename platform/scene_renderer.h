@@ -55,6 +55,16 @@ struct Frustum {
     bool sees(const glm::vec3& centre, float radius) const;
 };
 
+// The light the scene is drawn in.
+struct Light {
+    glm::vec3 towards{0.35f, 0.85f, 0.4f};  // normalised where used
+    glm::vec3 colour{0.72f, 0.68f, 0.6f};
+    glm::vec3 skyAmbient{0.56f, 0.6f, 0.66f};     // on faces turned up
+    glm::vec3 groundAmbient{0.36f, 0.38f, 0.32f};  // on faces turned down
+};
+// What the lit program draws for a plain, unfogged face of this colour and normal.
+glm::vec3 litColour(const glm::vec3& colour, const glm::vec3& normal, const Light& light);
+
 // True when a level ground disc (centre, radius) meets every view ray nearer than `reach`:
 // then no pixel of a sky that far out can show.
 bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach);
@@ -112,6 +122,7 @@ private:
     TextShaper* text_ = nullptr;
     void use(ShaderProgram& p);
     ShaderProgram lit_, litTextured_, card_;
+    ShaderProgram foggedGround_;  // draws only the meadow the fog reaches
     ShaderProgram* current_ = nullptr;  // the lit program being drawn with
     std::map<std::string, GpuMesh> meshes_;
     std::vector<GpuMesh> girl_;

@@ -124,6 +124,9 @@ out vec2 vUv;
 out vec3 vTint;
 out vec3 vLight;
 out float vFog;
+#elif defined(FOGGED_ONLY)
+out vec4 vColour;             // lit, not fogged
+out float vDistance;
 #else
 out vec4 vColour;             // lit and fogged; a textured pixel multiplies it, then adds vFogAdd
 #ifdef TEXTURED
@@ -146,6 +149,13 @@ void main() {
     vLight = light;
     vFog = fog;
     vUv = aUv;
+#elif defined(FOGGED_ONLY)
+    // Nearer than the fog the meadow is one colour, the one the screen was cleared to: that
+    // part is cut away. The fog is worked out per pixel from the same distance that places
+    // the cut, so it is exactly 0 along it.
+    vColour = vec4(tint * light, uTint.a);
+    vDistance = d;
+    gl_ClipDistance[0] = d - uFog.x;
 #elif defined(TEXTURED)
     vColour = vec4(tint * light * (1.0 - fog), uTint.a);
     vFogAdd = uFogColour * fog;
@@ -177,6 +187,15 @@ void main() {
     if (max(fill, ring) < 0.35) discard;
     vec3 base = mix(uOutline, vTint, fill / max(fill + ring * (1.0 - fill), 0.001));
     fragColour = vec4(mix(base * vLight, uFogColour, vFog), 1.0);
+}
+#elif defined(FOGGED_ONLY)
+in vec4 vColour;
+in float vDistance;
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+void main() {
+    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.85;
+    fragColour = vec4(mix(vColour.rgb, uFogColour, fog), vColour.a);
 }
 #else
 in vec4 vColour;

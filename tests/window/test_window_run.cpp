@@ -21,7 +21,10 @@
 #include <SDL_image.h>
 
 #include "content/play_scene.h"
+#include "engine/maths.h"
 #include "engine/runtime.h"
+#include "engine/visibility.h"
+#include "platform/gl.h"
 #include "platform/input_map.h"
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
@@ -222,6 +225,49 @@ TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
     EXPECT_EQ(s->h, now.y);
     SDL_FreeSurface(s);
     std::remove(shot.c_str());
+    rt.shutdown();
+}
+
+// Looking down, the meadow nearer than the fog is not drawn: the screen is cleared to its colour.
+// Where the drawn, fogged part begins no seam may show.
+TEST_F(WindowRun, MeadowRunsIntoItsFogWithoutASeam) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    static pw::Window* kept = new pw::Window;
+    pw::Window& window = *kept;
+    std::string error;
+    ASSERT_TRUE(window.open({}, error)) << error;
+    pw::SceneRenderer scene;
+    ASSERT_TRUE(scene.init(nullptr, error)) << error;
+    pw::Runtime rt;
+    pw::SceneObject& ground = rt.create("ground");
+    ground.localScale = {0.4f, 1.0f, 0.4f};
+    ground.addPart<pw::Renderer>().mesh = "ground";
+    ground.getPart<pw::Renderer>()->colour = {0.42f, 0.68f, 0.3f, 1.0f};
+    pw::SceneObject& eye = rt.create("eye");
+    eye.addPart<pw::Camera>();
+    rt.frame(1.0 / 60.0);
+    const glm::ivec2 size = window.drawableSize();
+    // From 12 m up the view runs from a few metres away to about 70 m: fog starts at 45.
+    for (float yaw : {0.0f, 37.0f}) {
+        eye.setPosition({3.0f, 12.0f, -20.0f});
+        eye.setRotation(pw::fromEulerDegrees({40.0f, yaw, 0.0f}));
+        scene.render(rt, size);
+        std::vector<uint8_t> px(size_t(size.x) * size_t(size.y) * 4);
+        pw::gl::ReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        auto at = [&](int x, int y) { return px.data() + (size_t(y) * size_t(size.x) + size_t(x)) * 4; };
+        int largestStep = 0;
+        for (int x : {5, size.x / 2, size.x - 5})
+            for (int y = 1; y < size.y; ++y)
+                for (int c = 0; c < 3; ++c) largestStep = std::max(largestStep, std::abs(at(x, y)[c] - at(x, y - 1)[c]));
+        EXPECT_LE(largestStep, 2) << "yaw " << yaw;
+        // ReadPixels counts rows from the bottom: the top of the picture is hazier than its foot.
+        const uint8_t *top = at(size.x / 2, size.y - 1), *foot = at(size.x / 2, 0);
+        EXPECT_GT(top[0], foot[0] + 10) << "yaw " << yaw;
+        EXPECT_GT(foot[1], foot[0]) << "grass is green";
+    }
+    window.swap();
     rt.shutdown();
 }
 
