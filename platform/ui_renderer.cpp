@@ -60,6 +60,10 @@ void collect(SceneObject* o, const CanvasMapping& map, const std::set<const Scen
     if (viewports.count(o)) {
         clip = clipped ? clip.intersect(item.rect) : item.rect;
         clipped = true;
+        // A viewport that shows nothing on screen (a list slid out of sight) hides all it holds:
+        // nothing under it can be drawn or touched.
+        const ScreenRect seen = clip.intersect({0.0f, 0.0f, map.screen.x, map.screen.y});
+        if (seen.w <= 0.0f || seen.h <= 0.0f) return;
     }
     // A nested canvas is a layer of its own.
     for (SceneObject* c : o->children())

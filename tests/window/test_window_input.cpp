@@ -2,12 +2,16 @@
 // keys, the scroll view's clip, pointer axes, touch gestures and the camera key.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <SDL.h>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/visibility.h"
 #include "platform/input_map.h"
+#include "platform/ui_renderer.h"
 #include "player/cameras.h"
 
 namespace pw {
@@ -179,6 +183,24 @@ TEST_F(InputFixture, ScrollViewClipsItsContentAndTakesTheWheel) {
     frame();
     EXPECT_NE(scroll->verticalNormalizedPosition, start);
     EXPECT_EQ(listClicks[0], 1);
+}
+
+TEST_F(InputFixture, AListSlidOffTheScreenIsLeftOutWithAllItHolds) {
+    auto names = [&] {
+        std::set<std::string> out;
+        for (const UiItem& item : collectUi(rt, kScreen)) out.insert(item.object->name);
+        return out;
+    };
+    auto& place = rt.findByName("scroll")->getPart<UiRect>()->anchoredPosition;
+    for (float x : {700.0f, 2500.0f, 1100.0f}) {
+        place.x = x;
+        // 1100 leaves a sliver of the viewport on screen, and the list is drawn under it.
+        const bool onScreen = x < 2000.0f;
+        const auto seen = names();
+        EXPECT_TRUE(seen.count("viewport")) << x;
+        EXPECT_EQ(seen.count("content") == 1, onScreen) << x;
+        EXPECT_EQ(seen.count("shown") == 1, onScreen) << x;
+    }
 }
 
 TEST_F(InputFixture, MouseAndTouchEventsFeedAxesButtonsAndWheel) {
