@@ -871,12 +871,15 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     if (ground) {
         const auto& m = mesh("ground");
         gl::Disable(GL_CULL_FACE);
-        if (!skyShows) {
+        // The first picture draws the whole meadow with the common program: the software
+        // renderer compiles a program at its first draw, which the first frame need not wait for.
+        const bool foggedOnly = !skyShows && framesDrawn_ > 0;
+        if (foggedOnly) {
             use(foggedGround_);
             gl::Enable(GL_CLIP_DISTANCE0);
         }
         draw(m, ground->world, colourFor(*ground->r, m));
-        if (!skyShows) gl::Disable(GL_CLIP_DISTANCE0);
+        if (foggedOnly) gl::Disable(GL_CLIP_DISTANCE0);
         gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.
@@ -969,6 +972,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The interface is drawn after this in its own, unmirrored space.
     frontFace(GL_CCW);
     gl::BindVertexArray(0);
+    ++framesDrawn_;
     // The software renderer shades pixels only once drawing is handed over: its threads shade
     // the pond while this one builds the interface.
     gl::Flush();

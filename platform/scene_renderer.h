@@ -171,6 +171,7 @@ private:
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;
+    long framesDrawn_ = 0;  // frames drawn from a camera
     bool ready_ = false;
 };
 

@@ -249,6 +249,7 @@ TEST_F(WindowRun, MeadowRunsIntoItsFogWithoutASeam) {
     eye.addPart<pw::Camera>();
     rt.frame(1.0 / 60.0);
     const glm::ivec2 size = window.drawableSize();
+    scene.render(rt, size);  // the first frame draws the whole meadow
     // From 12 m up the view runs from a few metres away to about 70 m: fog starts at 45.
     for (float yaw : {0.0f, 37.0f}) {
         eye.setPosition({3.0f, 12.0f, -20.0f});
