@@ -132,6 +132,15 @@ protected:
         }
         xvfb = 0;
     }
+    // A window on the private display for a test drawing in this process, kept open to the end
+    // of the run: closing one unloads the GL driver with its allocations.
+    static pw::Window& keptWindow() {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        kept.push_back(new pw::Window);
+        return *kept.back();
+    }
+    static inline std::vector<pw::Window*> kept;
     static inline pid_t xvfb = 0;
     static inline std::string display;
     static inline std::string why;
@@ -175,12 +184,8 @@ TEST_F(WindowRun, ScriptedRunWritesAScreenshotOfTheWindow) {
 
 TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
     if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // Kept open to the end of the run: closing unloads the GL driver with its allocations.
-    static pw::Window* kept = new pw::Window;
-    pw::Window& window = *kept;
     std::string error;
+    pw::Window& window = keptWindow();
     ASSERT_TRUE(window.open({}, error)) << error;
     EXPECT_EQ(window.drawableSize(), glm::ivec2(1280, 720));
     pw::TextShaper text;
@@ -232,11 +237,8 @@ TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
 // Where the drawn, fogged part begins no seam may show.
 TEST_F(WindowRun, MeadowRunsIntoItsFogWithoutASeam) {
     if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    static pw::Window* kept = new pw::Window;
-    pw::Window& window = *kept;
     std::string error;
+    pw::Window& window = keptWindow();
     ASSERT_TRUE(window.open({}, error)) << error;
     pw::SceneRenderer scene;
     ASSERT_TRUE(scene.init(nullptr, error)) << error;
