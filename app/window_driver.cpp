@@ -1,5 +1,6 @@
 #include "app/window_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -42,6 +44,7 @@ struct FrameReport {
     double firstFrameAt = 0.0;
     double steadySeconds = 0.0;
     double stepSeconds = 0.0, drawSeconds = 0.0;
+    std::vector<double> steadyTimes;
     int frames = 0, steadyFrames = 0;
     void swapped() {
         if (file && firstFrameAt == 0.0) firstFrameAt = monotonicSeconds();
@@ -50,17 +53,26 @@ struct FrameReport {
         if (!file) return;
         if (++frames > 30 && gameTime >= after) {
             steadySeconds += seconds;
+            steadyTimes.push_back(seconds);
             stepSeconds += step;
             drawSeconds += draw;
             ++steadyFrames;
         }
     }
-    void write() const {
+    void write() {
         if (!file) return;
         if (FILE* f = std::fopen(file, "w")) {
             const double per = steadyFrames ? 1000.0 / steadyFrames : 0.0;
-            std::fprintf(f, "first_frame_at %.6f\nframe_ms %.4f\nstep_ms %.4f\ndraw_ms %.4f\nframes %d\n", firstFrameAt,
-                         steadySeconds * per, stepSeconds * per, drawSeconds * per, frames);
+            double median = 0.0;
+            if (!steadyTimes.empty()) {
+                std::nth_element(steadyTimes.begin(), steadyTimes.begin() + std::ptrdiff_t(steadyTimes.size() / 2),
+                                 steadyTimes.end());
+                median = steadyTimes[steadyTimes.size() / 2];
+            }
+            std::fprintf(f,
+                         "first_frame_at %.6f\nframe_ms %.4f\nmedian_frame_ms %.4f\nstep_ms %.4f\ndraw_ms %.4f\n"
+                         "frames %d\n",
+                         firstFrameAt, steadySeconds * per, median * 1000.0, stepSeconds * per, drawSeconds * per, frames);
             std::fclose(f);
         }
     }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,12 @@ double monotonicSeconds() {
 }
 
 std::string self;
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 // ---- the two references, run as child processes of this program ----
 
@@ -85,6 +92,7 @@ int runReference(bool cubes, int frames, bool paced) {
     }
     double firstFrameAt = 0.0, steady = 0.0;
     int steadyFrames = 0;
+    std::vector<double> steadyTimes;
     for (int f = 0; f < frames; ++f) {
         const double start = monotonicSeconds();
         SDL_Event e;
@@ -124,6 +132,7 @@ int runReference(bool cubes, int frames, bool paced) {
         if (f == 0) firstFrameAt = monotonicSeconds();
         if (f >= 30) {
             steady += monotonicSeconds() - start;
+            steadyTimes.push_back(monotonicSeconds() - start);
             ++steadyFrames;
         }
         // Paced as the game paces itself: the rest of a 60th of a second asleep.
@@ -142,8 +151,9 @@ int runReference(bool cubes, int frames, bool paced) {
     }
     if (const char* file = std::getenv("PW_FRAME_REPORT"))
         if (FILE* out = std::fopen(file, "w")) {
-            std::fprintf(out, "first_frame_at %.6f\nframe_ms %.4f\nframes %d\n", firstFrameAt,
-                         steadyFrames ? steady * 1000.0 / steadyFrames : 0.0, frames);
+            std::fprintf(out, "first_frame_at %.6f\nframe_ms %.4f\nmedian_frame_ms %.4f\nframes %d\n", firstFrameAt,
+                         steadyFrames ? steady * 1000.0 / steadyFrames : 0.0, medianOf(steadyTimes) * 1000.0,
+                         frames);
             std::fclose(out);
         }
     return 0;
@@ -152,7 +162,7 @@ int runReference(bool cubes, int frames, bool paced) {
 // ---- measuring a child ----
 
 struct Figures {
-    double startupMs = 0, frameMs = 0, peakMb = 0;
+    double startupMs = 0, frameMs = 0, medianFrameMs = 0, peakMb = 0;
     bool ok = false;
 };
 
@@ -190,6 +200,7 @@ Figures measure(const std::vector<std::string>& args) {
     if (!values.count("first_frame_at")) return fig;
     fig.startupMs = (values["first_frame_at"] - start) * 1000.0;
     fig.frameMs = values["frame_ms"];
+    fig.medianFrameMs = values["median_frame_ms"];
     fig.peakMb = double(usage.ru_maxrss) / 1024.0;
     fig.ok = true;
     return fig;
@@ -209,6 +220,7 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
     }
     state.counters["startup_ms"] = f.startupMs;
     state.counters["frame_ms"] = f.frameMs;
+    state.counters["median_frame_ms"] = f.medianFrameMs;
     state.counters["peak_rss_mb"] = f.peakMb;
     results[name] = f;
 }
@@ -298,6 +310,9 @@ int main(int argc, char** argv) {
         if (const auto flat = results.find("cubes_flat_out"); flat != results.end())
             std::printf("  the cubes drawn flat out: %.2f ms; the game is %.2fx that\n", flat->second.frameMs,
                         ratio(game->second.frameMs, flat->second.frameMs));
+        // The median frame shrugs off the odd frame a busy machine stretches.
+        std::printf("  median frames: the game %.2f ms, the cubes paced %.2f ms: %.2fx\n", game->second.medianFrameMs,
+                    cubes->second.medianFrameMs, ratio(game->second.medianFrameMs, cubes->second.medianFrameMs));
         std::printf("peak resident memory: %.0f MB; %.2fx the bare window, %.2fx the cube reference\n",
                     game->second.peakMb, ratio(game->second.peakMb, bare->second.peakMb),
                     ratio(game->second.peakMb, cubes->second.peakMb));

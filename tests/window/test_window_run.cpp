@@ -137,10 +137,13 @@ protected:
     static pw::Window& keptWindow() {
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        kept.push_back(new pw::Window);
-        return *kept.back();
+        // Held where the leak check still finds them at exit: a container would be gone by then.
+        static pw::Window* kept[8] = {};
+        static size_t count = 0;
+        pw::Window* w = new pw::Window;
+        if (count < std::size(kept)) kept[count++] = w;
+        return *w;
     }
-    static inline std::vector<pw::Window*> kept;
     static inline pid_t xvfb = 0;
     static inline std::string display;
     static inline std::string why;
