@@ -695,10 +695,10 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     const glm::vec3 camPos = cam->object().position();
 
     Light light;
-    glm::vec3 lightDir = glm::normalize(light.towards);
+    glm::vec3& lightDir = light.towards;
+    lightDir = glm::normalize(lightDir);
     if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
     if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
-    light.towards = lightDir;
 
     for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_}) {
         p->use();
@@ -782,6 +782,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     const Item* ground = nullptr;
     for (const Item& item : solid_)
         if (item.r->mesh == "ground") ground = &item;
+    const GpuMesh* groundMesh = ground ? &mesh("ground") : nullptr;
 
     // The sky dome sits round the camera just inside the far plane; the model is 1 across,
     // its flat faces a little inside its corners.
@@ -796,7 +797,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             const float scale = std::min(glm::length(glm::vec3(gw[0])), glm::length(glm::vec3(gw[2])));
             // The mesh keeps half its box's diagonal; a flat disc's box is square. Its edges,
             // a polygon's, run a little inside its corners.
-            const float discRadius = mesh("ground").radius * 0.7071f * 0.97f;
+            const float discRadius = groundMesh->radius * 0.7071f * 0.97f;
             skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
         }
     }
@@ -804,7 +805,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         // The sky covers every pixel the scene leaves, so colour needs no clearing.
         gl::Clear(GL_DEPTH_BUFFER_BIT);
     } else {
-        const glm::vec3 meadow = litColour(glm::vec3(colourFor(*ground->r, mesh("ground"))), {0, 1, 0}, light);
+        const glm::vec3 meadow = litColour(glm::vec3(colourFor(*ground->r, *groundMesh)), {0, 1, 0}, light);
         gl::ClearColor(meadow.r, meadow.g, meadow.b, 1.0f);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -869,7 +870,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
               [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
     if (ground) {
-        const auto& m = mesh("ground");
+        const GpuMesh& m = *groundMesh;
         gl::Disable(GL_CULL_FACE);
         // The first picture draws the whole meadow with the common program: the software
         // renderer compiles a program at its first draw, which the first frame need not wait for.
