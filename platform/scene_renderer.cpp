@@ -817,6 +817,28 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
     frontFace(GL_CW);
     gl::Disable(GL_BLEND);
+    // Squares near to far as well: the near trees hide the far ones before they are shaded.
+    // A square wholly far enough that a unit there is under this many pixels across is drawn
+    // with fewer faces.
+    constexpr float kFarPixelsPerUnit = 28.0f;
+    piecesInView_.clear();
+    for (const StillPiece& piece : stillPieces_) {
+        const GpuMesh& m = piece.near;
+        if (!frustum.sees(m.centre, m.radius)) {
+            ++culled_;
+            continue;
+        }
+        const float distance = glm::length(m.centre - camPos);
+        const bool far = piece.far.vao && pixelsPerUnit_ < kFarPixelsPerUnit * (distance - m.radius);
+        piecesInView_.push_back({far ? &piece.far : &m, distance});
+    }
+    std::sort(piecesInView_.begin(), piecesInView_.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    use(lit_);
+    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
+    // The software renderer shades nothing until drawing is handed over: its threads clear
+    // the screen and shade the scenery while this one poses the figures.
+    gl::Flush();
     for (const Item& item : solid_) {
         const Renderer* r = item.r;
         const glm::mat4& world = item.world;
@@ -847,28 +869,10 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     }
     stream_ = nullptr;
     streamTwoSided_ = false;
-    // Everything that moves in one draw, then the merged scenery, then the ground under it all.
+    // Everything that moves in one draw, then the ground under it all.
     use(lit_);
     lit_.set("uEmissive", 0.0f);
     flush(solidStream_, solidGpu_);
-    // Squares near to far as well: the near trees hide the far ones before they are shaded.
-    // A square wholly far enough that a unit there is under this many pixels across is drawn
-    // with fewer faces.
-    constexpr float kFarPixelsPerUnit = 28.0f;
-    piecesInView_.clear();
-    for (const StillPiece& piece : stillPieces_) {
-        const GpuMesh& m = piece.near;
-        if (!frustum.sees(m.centre, m.radius)) {
-            ++culled_;
-            continue;
-        }
-        const float distance = glm::length(m.centre - camPos);
-        const bool far = piece.far.vao && pixelsPerUnit_ < kFarPixelsPerUnit * (distance - m.radius);
-        piecesInView_.push_back({far ? &piece.far : &m, distance});
-    }
-    std::sort(piecesInView_.begin(), piecesInView_.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
     if (ground) {
         const GpuMesh& m = *groundMesh;
         gl::Disable(GL_CULL_FACE);
@@ -974,9 +978,8 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     frontFace(GL_CCW);
     gl::BindVertexArray(0);
     ++framesDrawn_;
-    // The software renderer shades pixels only once drawing is handed over: its threads shade
-    // the pond while this one builds the interface.
-    gl::Flush();
+    // Not handed over yet: the interface goes in with what moves, so that the renderer's
+    // threads share one batch of work rather than each waiting on the slowest of two.
 }
 
 }  // namespace pw
