@@ -217,10 +217,11 @@ in vec2 aPosition;      // window pixels, y down
 in vec2 aUv;            // atlas texels
 in vec4 aColour;
 uniform vec2 uViewport;
+uniform vec2 uAtlasSize;
 out vec2 vUv;
 out vec4 vColour;
 void main() {
-    vUv = aUv;
+    vUv = aUv / uAtlasSize;
     vColour = aColour;
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
 }
@@ -232,9 +233,10 @@ in vec4 vColour;
 uniform sampler2D uAtlas;
 out vec4 fragColour;
 void main() {
-    // vUv is in texels. Quads map texels to pixels one to one (a nine-slice box's stretched
-    // middle repeats one texel), so a fetch reads what filtering would, at far less cost.
-    vec2 t = texelFetch(uAtlas, min(ivec2(vUv), textureSize(uAtlas, 0) - 1), 0).rg;
+    // Quads map texels to pixels one to one (a nine-slice box's stretched middle repeats one
+    // texel), so every pixel's centre falls on a texel's: the nearest texel is the one filtering
+    // would give, and the software renderer reads it faster than a fetch by index.
+    vec2 t = texture(uAtlas, vUv).rg;
     // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA; the shadow sits under the shape.
     float a = vColour.a * t.r;
     fragColour = vec4(vColour.rgb * a, a) + vec4(0.0, 0.0, 0.05 * t.g, t.g) * (1.0 - a);

@@ -168,7 +168,7 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
 
 void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour) {
     if (dst.w <= 0.0f || dst.h <= 0.0f) return;
-    // Atlas texels, not 0..1: the pixel shader fetches them directly.
+    // Atlas texels, not 0..1; the vertex stage divides by the atlas's size.
     const glm::vec2 a(dst.x, dst.y), b(dst.x + dst.w, dst.y + dst.h);
     const UiVertex v[6] = {{{a.x, a.y}, {src0.x, src0.y}, colour}, {{b.x, a.y}, {src1.x, src0.y}, colour},
                            {{b.x, b.y}, {src1.x, src1.y}, colour}, {{a.x, a.y}, {src0.x, src0.y}, colour},
@@ -473,6 +473,7 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     program_.use();
     program_.set("uViewport", glm::vec2(drawable));
     program_.set("uAtlas", 0);
+    program_.set("uAtlasSize", glm::vec2(float(packer_.side())));
     gl::ActiveTexture(GL_TEXTURE0);
     std::vector<const UiImage*> images;
     std::vector<const UiLabel*> labels;
