@@ -57,6 +57,7 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
     gl::BindAttribLocation(id_, AttrNormal, "aNormal");
     gl::BindAttribLocation(id_, AttrColour, "aColour");
     gl::BindAttribLocation(id_, AttrUv, "aUv");
+    gl::BindAttribLocation(id_, AttrShade, "aShade");
     gl::LinkProgram(id_);
     gl::DeleteShader(vs);
     gl::DeleteShader(fs);
@@ -216,20 +217,24 @@ const char* const uiVertex = R"(#version 330 core
 in vec2 aPosition;      // window pixels, y down
 in vec2 aUv;            // atlas texels
 in vec4 aColour;
+in vec4 aShade;         // the colour of what green covers, its strength in alpha
 uniform vec2 uViewport;
 uniform vec2 uAtlasSize;
 out vec2 vUv;
-out vec4 vColour;
+flat out vec4 vColour;  // one colour a quad: nothing to blend across it
+flat out vec4 vShade;
 void main() {
     vUv = aUv / uAtlasSize;
     vColour = aColour;
+    vShade = aShade;
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 )";
 
 const char* const uiFragment = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColour;
+flat in vec4 vColour;
+flat in vec4 vShade;
 uniform sampler2D uAtlas;
 out vec4 fragColour;
 void main() {
@@ -237,9 +242,10 @@ void main() {
     // texel), so every pixel's centre falls on a texel's: the nearest texel is the one filtering
     // would give, and the software renderer reads it faster than a fetch by index.
     vec2 t = texture(uAtlas, vUv).rg;
-    // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA; the shadow sits under the shape.
-    float a = vColour.a * t.r;
-    fragColour = vec4(vColour.rgb * a, a) + vec4(0.0, 0.0, 0.05 * t.g, t.g) * (1.0 - a);
+    // Premultiplied alpha, blended with ONE, ONE_MINUS_SRC_ALPHA; what green covers (a shadow,
+    // a fill under a ring) sits under the shape.
+    float a = vColour.a * t.r, g = vShade.a * t.g;
+    fragColour = vec4(vColour.rgb * a, a) + vec4(vShade.rgb * g, g) * (1.0 - a);
 }
 )";
 

@@ -9,7 +9,7 @@
 namespace pw {
 
 // Vertex layout shared by every mesh: position, normal, colour (alpha 1 = takes the tint), uv.
-enum VertexAttribute { AttrPosition = 0, AttrNormal = 1, AttrColour = 2, AttrUv = 3 };
+enum VertexAttribute { AttrPosition = 0, AttrNormal = 1, AttrColour = 2, AttrUv = 3, AttrShade = 4 };
 
 class ShaderProgram {
 public:

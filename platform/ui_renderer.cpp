@@ -124,6 +124,8 @@ bool UiRenderer::init(TextShaper* text, std::string& error) {
     gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     gl::EnableVertexAttribArray(AttrColour);
     gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, colour)));
+    gl::EnableVertexAttribArray(AttrShade);
+    gl::VertexAttribPointer(AttrShade, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, shade)));
     gl::BindVertexArray(0);
     const int side = packer_.side();
     gl::GenTextures(1, &atlas_);
@@ -166,13 +168,14 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     return &entries_.emplace(key, AtlasEntry{at, c.width, c.height, shown}).first->second;
 }
 
-void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour) {
+void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
+                     const glm::vec4& shade) {
     if (dst.w <= 0.0f || dst.h <= 0.0f) return;
     // Atlas texels, not 0..1; the vertex stage divides by the atlas's size.
     const glm::vec2 a(dst.x, dst.y), b(dst.x + dst.w, dst.y + dst.h);
-    const UiVertex v[6] = {{{a.x, a.y}, {src0.x, src0.y}, colour}, {{b.x, a.y}, {src1.x, src0.y}, colour},
-                           {{b.x, b.y}, {src1.x, src1.y}, colour}, {{a.x, a.y}, {src0.x, src0.y}, colour},
-                           {{b.x, b.y}, {src1.x, src1.y}, colour}, {{a.x, b.y}, {src0.x, src1.y}, colour}};
+    const UiVertex v[6] = {{{a.x, a.y}, {src0.x, src0.y}, colour, shade}, {{b.x, a.y}, {src1.x, src0.y}, colour, shade},
+                           {{b.x, b.y}, {src1.x, src1.y}, colour, shade}, {{a.x, a.y}, {src0.x, src0.y}, colour, shade},
+                           {{b.x, b.y}, {src1.x, src1.y}, colour, shade}, {{a.x, b.y}, {src0.x, src1.y}, colour, shade}};
     batch_.insert(batch_.end(), std::begin(v), std::end(v));
     ++quads_;
 }
@@ -188,8 +191,9 @@ void UiRenderer::flush() {
     batch_.clear();
 }
 
-void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s) {
-    if (r.w <= 0.5f || r.h <= 0.5f || colour.a <= 0.0f) return;
+void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s, const glm::vec4& shade) {
+    const bool layered = s.under || s.drop != glm::ivec2(0);
+    if (r.w <= 0.5f || r.h <= 0.5f || (colour.a <= 0.0f && !(layered && shade.a > 0.0f))) return;
     ShapeForm form;
     form.kind = ShapeKind(std::clamp(s.kind, 0, 3));
     form.width = int(std::lround(r.w));
@@ -197,6 +201,8 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
     form.radius = std::round(s.radius * 2.0f) * 0.5f;
     form.border = std::round(s.border * 2.0f) * 0.5f;
     form.shadow = s.shadow;
+    form.under = s.under;
+    form.drop = s.drop;
     for (int i = 0; i < 3; ++i) form.tri[i] = s.tri[i];
     if (form.width <= 0 || form.height <= 0) return;
     const float pad = float(form.pad());
@@ -219,13 +225,14 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
                                    float(e->at.y) + (row == 1 ? src[1] : srcCut[row]));
                 const glm::vec2 s1(float(e->at.x) + (col == 1 ? src[2] : srcCut[col + 1]),
                                    float(e->at.y) + (row == 1 ? src[2] : srcCut[row + 1]));
-                put({dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}, s0, s1, colour);
+                put({dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}, s0, s1, colour, shade);
             }
         return;
     }
     const AtlasEntry* e = entry(form.key(), [&] { return rasterShape(form); });
     if (!e) return;
-    put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour);
+    put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour,
+        shade);
 }
 
 void UiRenderer::textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour) {
@@ -269,6 +276,10 @@ ScreenRect square(const ScreenRect& r) {
     return {r.x + (r.w - s) * 0.5f, r.y + (r.h - s) * 0.5f, s, s};
 }
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+// Whole pixels between a shape and its copy moved by (dx, dy): as the two would be placed.
+glm::ivec2 dropOf(const ScreenRect& r, float dx, float dy) {
+    return {int(std::round(r.x + dx) - std::round(r.x)), int(std::round(r.y + dy) - std::round(r.y))};
+}
 }  // namespace
 
 void UiRenderer::icon(const std::string& name, const ScreenRect& area, const glm::vec4& c) {
@@ -342,13 +353,17 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
         Shape sh;
         sh.kind = 2;
         const ScreenRect q = square(r);
-        quad({q.x + 2 * s, q.y + 3 * s, q.w, q.h}, glm::vec4(0, 0, 0.05f, 0.25f * c.a), sh);
-        quad(q, fill, sh);
+        sh.drop = dropOf(q, 2 * s, 3 * s);
+        quad(q, fill, sh, glm::vec4(0, 0, 0.05f, 0.25f * c.a));
     } else if (sprite == "circle") {
         disc(r, c);
     } else if (sprite == "joystick-base") {
-        disc(r, glm::vec4(glm::vec3(c) * 0.25f, 0.35f * c.a));
-        disc(r, glm::vec4(glm::vec3(c), 0.75f * c.a), std::max(2.0f, 6.0f * s));
+        // The ring and the dim disc inside it in one quad.
+        Shape ring;
+        ring.kind = 1;
+        ring.border = std::max(2.0f, 6.0f * s);
+        ring.under = true;
+        quad(r, glm::vec4(glm::vec3(c), 0.75f * c.a), ring, glm::vec4(glm::vec3(c) * 0.25f, 0.35f * c.a));
     } else if (sprite == "joystick-knob") {
         // The knob follows the joystick's values inside its base.
         if (auto* p = o.parent()) {
@@ -361,8 +376,10 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
                 }
             }
         }
-        disc({r.x + 2 * s, r.y + 4 * s, r.w, r.h}, glm::vec4(0, 0, 0.05f, 0.3f * c.a));
-        disc(r, c);
+        Shape knob;
+        knob.kind = 1;
+        knob.drop = dropOf(r, 2 * s, 4 * s);
+        quad(r, c, knob, glm::vec4(0, 0, 0.05f, 0.3f * c.a));
         disc(sub(r, 0.22f, 0.45f, 0.62f, 0.85f), glm::vec4(1, 1, 1, 0.35f * c.a));
     } else if (sprite == "frame") {
         const bool white = c.r > 0.99f && c.g > 0.99f && c.b > 0.99f;

@@ -73,8 +73,12 @@ private:
         float radius = 0, border = 0;
         glm::vec2 tri[3] = {};
         float shadow = 0;
+        bool under = false;     // a ring with its fill, drawn in `shade`
+        glm::ivec2 drop{0, 0};  // a copy moved right and down, drawn in `shade`
     };
-    void quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s);
+    // The soft shadow's colour; `shade` is the colour of whatever the shape's green holds.
+    static constexpr glm::vec4 kShadow{0.0f, 0.0f, 0.05f, 1.0f};
+    void quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s, const glm::vec4& shade = kShadow);
     void box(const ScreenRect& r, const glm::vec4& c, float radius, float border = 0, float shadow = 0);
     void disc(const ScreenRect& r, const glm::vec4& c, float border = 0);
     void triangle(const ScreenRect& r, const glm::vec4& c, glm::vec2 a, glm::vec2 b, glm::vec2 d);
@@ -92,11 +96,13 @@ private:
         glm::vec2 position;  // window pixels, y down
         glm::vec2 uv;
         glm::vec4 colour;
+        glm::vec4 shade;
     };
     const AtlasEntry* entry(const std::string& key, const std::function<Coverage()>& make);
     const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth);
     void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour);
-    void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour);
+    void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
+             const glm::vec4& shade = kShadow);
     void flush();
     void setClip(const UiItem& item);
 

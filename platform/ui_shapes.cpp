@@ -60,6 +60,9 @@ float shapeDist(const ShapeForm& s, glm::vec2 px, glm::vec2 size) {
     }
 }
 
+// A pixel's cover from its distance to the edge: the edge smoothed over 0.8 pixels.
+float coverOf(float distance) { return 0.5f - distance / 0.8f; }
+
 uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -69,8 +72,9 @@ std::string ShapeForm::key() const {
     struct Packed {
         int kind, width, height;
         float radius, border, shadow, tri[6];
+        int under, dropX, dropY;
     } p{int(kind), width, height, radius, border, shadow,
-        {tri[0].x, tri[0].y, tri[1].x, tri[1].y, tri[2].x, tri[2].y}};
+        {tri[0].x, tri[0].y, tri[1].x, tri[1].y, tri[2].x, tri[2].y}, under ? 1 : 0, drop.x, drop.y};
     std::string k(1 + sizeof p, 's');
     std::memcpy(k.data() + 1, &p, sizeof p);
     return k;
@@ -88,12 +92,18 @@ Coverage rasterShape(const ShapeForm& s) {
         for (int col = 0; col < c.width; ++col) {
             // The pixel's centre, from the shape's bottom-left corner, y up.
             const glm::vec2 px(float(col) + 0.5f - float(pad), float(c.height - row) - 0.5f - float(pad));
-            float d = shapeDist(s, px, size);
+            const float whole = shapeDist(s, px, size);
+            float d = whole;
             if (s.border > 0.0f) d = std::abs(d + s.border * 0.5f) - s.border * 0.5f;
             float shadow = 0.0f;
-            if (s.shadow > 0.0f) shadow = s.shadow * std::clamp(0.5f - shapeDist(s, px + glm::vec2(0, 3), size) / 6.0f, 0.0f, 1.0f);
+            if (s.shadow > 0.0f)
+                shadow = s.shadow * std::clamp(0.5f - shapeDist(s, px + glm::vec2(0, 3), size) / 6.0f, 0.0f, 1.0f);
+            else if (s.under)
+                shadow = coverOf(whole);
+            else if (s.drop != glm::ivec2(0))
+                shadow = coverOf(shapeDist(s, px + glm::vec2(float(-s.drop.x), float(s.drop.y)), size));
             uint8_t* out = &c.rg[(size_t(row) * size_t(c.width) + size_t(col)) * 2];
-            out[0] = toByte(0.5f - d / 0.8f);
+            out[0] = toByte(coverOf(d));
             out[1] = toByte(shadow);
         }
     return c;

@@ -3,6 +3,8 @@
 // interface is a few textured draws whose pixels cost one lookup each.
 #include <cstdint>
 #include <map>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,12 @@ struct ShapeForm {
     float border = 0;           // > 0: only a ring this wide
     float shadow = 0;           // strength of a soft shadow under it
     glm::vec2 tri[3] = {};      // triangle corners, 0..1 of the shape, y up
+    // Instead of the soft shadow, green may hold the whole shape under its ring (`under`), or
+    // the shape again moved `drop` pixels right and down: a layer under it in one quad.
+    bool under = false;
+    glm::ivec2 drop{0, 0};
     // Room round the shape for its shadow, on every side.
-    int pad() const { return shadow > 0.0f ? 8 : 0; }
+    int pad() const { return shadow > 0.0f ? 8 : std::max(std::abs(drop.x), std::abs(drop.y)); }
     std::string key() const;
 };
 

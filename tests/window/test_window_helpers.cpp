@@ -364,6 +364,38 @@ TEST(UiShapes, CoverAndShadowWhereTheShapeIs) {
     EXPECT_TRUE(rasterShape(ShapeForm{}).rg.empty());
 }
 
+TEST(UiShapes, GreenCarriesTheLayerUnderTheShape) {
+    auto at = [](const Coverage& c, int x, int y, int ch) { return int(c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2 + size_t(ch)]); };
+    // A ring with its fill: red the ring, green the whole disc under it.
+    ShapeForm ring;
+    ring.kind = ShapeKind::Ellipse;
+    ring.width = ring.height = 40;
+    ring.border = 4;
+    ring.under = true;
+    const Coverage r = rasterShape(ring);
+    ASSERT_EQ(r.width, 40) << "no room needed round it";
+    EXPECT_EQ(at(r, 20, 20, 0), 0);
+    EXPECT_EQ(at(r, 20, 20, 1), 255);
+    EXPECT_EQ(at(r, 1, 20, 0), 255);
+    EXPECT_EQ(at(r, 0, 0, 1), 0) << "corners are outside the fill too";
+
+    // A copy moved right and down: green is red shifted by the drop, in room made for it.
+    ShapeForm knob;
+    knob.kind = ShapeKind::Ellipse;
+    knob.width = knob.height = 30;
+    knob.drop = {2, 4};
+    const Coverage k = rasterShape(knob);
+    const int pad = knob.pad();
+    ASSERT_EQ(pad, 4);
+    ASSERT_EQ(k.width, 30 + 2 * pad);
+    for (int y = 0; y + 4 < k.height; ++y)
+        for (int x = 0; x + 2 < k.width; ++x)
+            ASSERT_EQ(at(k, x, y, 0), at(k, x + 2, y + 4, 1)) << x << "," << y;
+    ShapeForm other = knob;
+    other.drop = {4, 2};
+    EXPECT_NE(knob.key(), other.key()) << "the drop tells atlas entries apart";
+}
+
 TEST(UiShapes, NineSliceTileMatchesTheWholeBoxPixelForPixel) {
     ShapeForm box;
     box.width = 300;
