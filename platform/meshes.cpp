@@ -205,11 +205,12 @@ MeshData water() {
 MeshData tree(bool far) {
     MeshData m;
     const glm::vec4 bark = fixedColour({0.45f, 0.31f, 0.2f});
-    m.append(makeCylinder(far ? 3 : 5, bark, false), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
+    // Few faces: the pond's low-poly look, and the software renderer pays for every one.
+    m.append(makeCylinder(far ? 3 : 4, bark, false), at({0, 0.9f, 0}, {0.3f, 1.8f, 0.3f}));
     const glm::vec4 leaves = tinted();
-    m.append(far ? makeSphere(6, 3, leaves) : makeSphere(7, 4, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
-    m.append(makeSphere(far ? 4 : 5, far ? 2 : 3, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
-    m.append(makeSphere(far ? 4 : 5, far ? 2 : 3, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
+    m.append(far ? makeSphere(5, 2, leaves) : makeSphere(6, 3, leaves), at({0, 2.4f, 0}, {2.2f, 1.8f, 2.2f}));
+    m.append(makeSphere(far ? 4 : 5, 2, leaves), at({0.5f, 3.1f, 0.2f}, {1.5f, 1.3f, 1.5f}));
+    m.append(makeSphere(far ? 4 : 5, 2, leaves), at({-0.5f, 3.0f, -0.3f}, {1.4f, 1.2f, 1.4f}));
     m.defaultColour = {0.25f, 0.55f, 0.22f};
     return m;
 }
@@ -228,14 +229,16 @@ MeshData reed(bool far) {
     MeshData m;
     const glm::vec4 stem = tinted();
     const glm::vec4 head = fixedColour({0.45f, 0.3f, 0.17f});
-    const glm::vec3 spots[5] = {{0, 0, 0}, {0.12f, 0, 0.05f}, {-0.1f, 0, 0.08f}, {0.05f, 0, -0.12f}, {-0.06f, 0, -0.07f}};
-    // Far away only the stems that carry a head.
-    for (int i = 0; i < 4; i += far ? 2 : 1) {
+    const glm::vec3 spots[3] = {{0, 0, 0}, {0.12f, 0, 0.05f}, {-0.1f, 0, 0.08f}};
+    // Three stems, two with heads; far away, where a stem is under a pixel wide, the heads and
+    // one stem. Reeds crowd the pond's edge, where every face they have lands on the same few
+    // parts of the screen.
+    for (int i = 0; i < 3; i += far ? 2 : 1) {
         const float h = 0.9f + 0.4f * hash(float(i), 3.0f);
         const float tilt = (hash(float(i), 7.0f) - 0.5f) * 0.3f;
         glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), spots[i]), tilt, glm::vec3(1, 0, 1));
-        m.append(makeCylinder(3, stem, false), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
-        if (i % 2 == 0) m.append(makeCylinder(far ? 3 : 4, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
+        if (!far || i == 0) m.append(makeCylinder(3, stem, false), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
+        if (i % 2 == 0) m.append(makeCylinder(3, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
     }
     m.defaultColour = {0.45f, 0.65f, 0.3f};
     return m;
@@ -243,9 +246,9 @@ MeshData reed(bool far) {
 
 MeshData bush(bool far) {
     MeshData m;
-    m.append(makeSphere(far ? 5 : 6, far ? 2 : 3), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
-    m.append(makeSphere(far ? 4 : 5, 2), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
-    m.append(makeSphere(far ? 4 : 5, 2), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
+    m.append(makeSphere(5, far ? 2 : 3), at({0, 0.4f, 0}, {1.0f, 0.8f, 1.0f}));
+    m.append(makeSphere(4, 2), at({0.4f, 0.35f, 0.1f}, {0.7f, 0.6f, 0.7f}));
+    m.append(makeSphere(4, 2), at({-0.35f, 0.3f, -0.15f}, {0.7f, 0.55f, 0.7f}));
     m.defaultColour = {0.3f, 0.58f, 0.25f};
     return m;
 }
@@ -347,8 +350,8 @@ MeshData buildModel(const std::string& name, Detail detail) {
     if (name == "reed") return reed(far);
     if (name == "bush") return bush(far);
     if (name == "lilypad") return lilypad();
-    if (name == "sphere") return far ? makeSphere(8, 4) : makeSphere(12, 8);
-    if (name == "cylinder") return makeCylinder(far ? 6 : 12);
+    if (name == "sphere") return far ? makeSphere(8, 3) : makeSphere(10, 5);
+    if (name == "cylinder") return makeCylinder(far ? 5 : 8);
     if (name == "kitty") return kitty();
     if (name == "frog") return frog();
     if (name == "bird") return bird();
