@@ -275,6 +275,8 @@ SceneRenderer::~SceneRenderer() {
     release(cardGpu_);
     release(quad_);
     release(skyDome_);
+    if (groundCut_.vao) gl::DeleteVertexArrays(1, &groundCut_.vao);
+    if (groundCut_.ibo) gl::DeleteBuffers(1, &groundCut_.ibo);
     if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
     if (dotTexture_) gl::DeleteTextures(1, &dotTexture_);
     if (letterAtlas_) gl::DeleteTextures(1, &letterAtlas_);
@@ -882,9 +884,64 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         if (foggedOnly) {
             use(foggedGround_);
             gl::Enable(GL_CLIP_DISTANCE0);
+            // Cutting faces at the fog is slow work for the software renderer, done face by
+            // face: it gets only the faces that reach past the fog's start and may be in view.
+            // A face whose corners are all nearer lies wholly nearer, and would be cut away.
+            groundCutIndices_.clear();
+            if (m.cpu) {
+                const MeshData& g = *m.cpu;
+                const float start2 = kFog.x * kFog.x;
+                for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+                    const uint32_t* tri = &g.indices[i];
+                    if (std::max({tri[0], tri[1], tri[2]}) >= g.vertices.size()) continue;
+                    glm::vec3 p[3];
+                    bool past = false;
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = glm::vec3(ground->world * glm::vec4(g.vertices[tri[k]].position, 1.0f));
+                        const glm::vec3 d = p[k] - camPos;
+                        past = past || glm::dot(d, d) > start2;
+                    }
+                    if (!past) continue;
+                    const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
+                    const float radius = std::max({glm::length(p[0] - centre), glm::length(p[1] - centre),
+                                                   glm::length(p[2] - centre)});
+                    if (!frustum.sees(centre, radius)) continue;
+                    groundCutIndices_.insert(groundCutIndices_.end(), tri, tri + 3);
+                }
+            }
+            if (!groundCut_.vao) {
+                // The meadow's own vertex buffer and layout, with indices of its own.
+                gl::GenVertexArrays(1, &groundCut_.vao);
+                gl::BindVertexArray(groundCut_.vao);
+                gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+                const auto stride = GLsizei(sizeof(Vertex));
+                gl::EnableVertexAttribArray(AttrPosition);
+                gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+                gl::EnableVertexAttribArray(AttrNormal);
+                gl::VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+                gl::EnableVertexAttribArray(AttrColour);
+                gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<void*>(offsetof(Vertex, colour)));
+                gl::EnableVertexAttribArray(AttrUv);
+                gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+                gl::GenBuffers(1, &groundCut_.ibo);
+                gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
+            }
+            if (!groundCutIndices_.empty()) {
+                gl::BindVertexArray(groundCut_.vao);
+                gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
+                gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(groundCutIndices_.size() * sizeof(uint32_t)),
+                               groundCutIndices_.data(), GL_STREAM_DRAW);
+                groundCut_.count = int(groundCutIndices_.size());
+                draw(groundCut_, ground->world, colourFor(*ground->r, m));
+            }
+            gl::Disable(GL_CLIP_DISTANCE0);
+        } else {
+            draw(m, ground->world, colourFor(*ground->r, m));
         }
-        draw(m, ground->world, colourFor(*ground->r, m));
-        if (foggedOnly) gl::Disable(GL_CLIP_DISTANCE0);
         gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.

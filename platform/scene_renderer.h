@@ -130,6 +130,10 @@ private:
     float pixelsPerUnit_ = 0.0f;  // on screen, of something one unit across one unit away
     std::vector<glm::vec3> girlJoints_;
     GpuMesh quad_, skyDome_;
+    // The meadow's faces that reach past the fog's start and may be in view: the meadow's own
+    // vertices, drawn through indices chosen each frame.
+    GpuMesh groundCut_;
+    std::vector<uint32_t> groundCutIndices_;
     glm::vec3 skySun_{0.0f};  // the sun the dome's colours were worked out for
     glm::vec3 girlCentre_{0.0f}, figureCentre_[size_t(Creature::Count)];
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
