@@ -209,8 +209,18 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
     // Whole pixels keep the shapes' edges as sharp as they were drawn.
     const float x = std::round(r.x) - pad, y = std::round(r.y) - pad;
     const float w = float(form.width) + 2 * pad, h = float(form.height) + 2 * pad;
+    // Small boxes that keep their size are drawn whole: one quad instead of nine.
+    constexpr int kWholeBoxPixels = 160 * 160;
     NineSlice nine;
-    if (nineSliceFor(form, nine)) {
+    bool sliced = nineSliceFor(form, nine);
+    if (sliced && form.width * form.height <= kWholeBoxPixels) {
+        std::string key = form.key();
+        if (entries_.count(key) || boxesBefore_.count(key))
+            sliced = false;
+        else
+            boxesNow_.insert(std::move(key));
+    }
+    if (sliced) {
         const AtlasEntry* e = entry(nine.tile.key(), [&] { return rasterShape(nine.tile); });
         if (!e) return;
         const float k = float(nine.corner), t = float(e->width);
@@ -478,6 +488,8 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
     quads_ = 0;
     ++frame_;
+    std::swap(boxesBefore_, boxesNow_);
+    boxesNow_.clear();
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
     drawable_ = drawable;
     gl::Viewport(0, 0, drawable.x, drawable.y);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ private:
     unsigned vao_ = 0, vbo_ = 0, atlas_ = 0;
     AtlasPacker packer_{1024};
     std::unordered_map<std::string, AtlasEntry> entries_;
+    // Boxes drawn this frame and the last, as nine slices: one that keeps its size gets an
+    // entry of its own and is drawn whole, while one whose size moves stays in slices.
+    std::unordered_set<std::string> boxesNow_, boxesBefore_;
     std::vector<UiVertex> batch_;
     bool clipped_ = false;
     int clip_[4] = {};
