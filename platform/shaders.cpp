@@ -126,7 +126,7 @@ out vec3 vTint;
 out vec3 vLight;
 out float vFog;
 #elif defined(FOGGED_ONLY)
-out vec4 vColour;             // lit, not fogged
+flat out vec4 vColour;        // lit, not fogged; one colour across the level meadow
 out float vDistance;
 #else
 out vec4 vColour;             // lit and fogged; a textured pixel multiplies it, then adds vFogAdd
@@ -190,7 +190,7 @@ void main() {
     fragColour = vec4(mix(base * vLight, uFogColour, vFog), 1.0);
 }
 #elif defined(FOGGED_ONLY)
-in vec4 vColour;
+flat in vec4 vColour;
 in float vDistance;
 uniform vec3 uFogColour;
 uniform vec2 uFog;
