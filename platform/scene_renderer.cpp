@@ -40,6 +40,19 @@ void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t
 
 // A new texture, bound, smoothed when magnified. Mipmapped ones take one level per pixel: a
 // second blend between levels costs every pixel again.
+// The attributes of a Vertex, from the bound vertex buffer into the bound vertex array.
+void vertexLayout() {
+    const auto stride = GLsizei(sizeof(Vertex));
+    gl::EnableVertexAttribArray(AttrPosition);
+    gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    gl::EnableVertexAttribArray(AttrNormal);
+    gl::VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    gl::EnableVertexAttribArray(AttrColour);
+    gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
+    gl::EnableVertexAttribArray(AttrUv);
+    gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
+
 unsigned newTexture(bool repeat, bool mipmapped) {
     unsigned t = 0;
     gl::GenTextures(1, &t);
@@ -389,15 +402,7 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m, bool keepVertice
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                    GL_STATIC_DRAW);
-    const auto stride = GLsizei(sizeof(Vertex));
-    gl::EnableVertexAttribArray(AttrPosition);
-    gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-    gl::EnableVertexAttribArray(AttrNormal);
-    gl::VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    gl::EnableVertexAttribArray(AttrColour);
-    gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
-    gl::EnableVertexAttribArray(AttrUv);
-    gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    vertexLayout();
     gl::BindVertexArray(0);
     return g;
 }
@@ -914,19 +919,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
                 gl::GenVertexArrays(1, &groundCut_.vao);
                 gl::BindVertexArray(groundCut_.vao);
                 gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-                const auto stride = GLsizei(sizeof(Vertex));
-                gl::EnableVertexAttribArray(AttrPosition);
-                gl::VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                                        reinterpret_cast<void*>(offsetof(Vertex, position)));
-                gl::EnableVertexAttribArray(AttrNormal);
-                gl::VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
-                gl::EnableVertexAttribArray(AttrColour);
-                gl::VertexAttribPointer(AttrColour, 4, GL_FLOAT, GL_FALSE, stride,
-                                        reinterpret_cast<void*>(offsetof(Vertex, colour)));
-                gl::EnableVertexAttribArray(AttrUv);
-                gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride,
-                                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+                vertexLayout();
                 gl::GenBuffers(1, &groundCut_.ibo);
                 gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
             }
