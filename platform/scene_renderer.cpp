@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include <SDL.h>
@@ -304,8 +305,6 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
     }
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
-    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n")) return false;
-    if (!foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n")) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
     struct Bounds {
@@ -446,6 +445,17 @@ void SceneRenderer::rebuildStill() {
         if (i < far.size() && !far[i].empty()) piece.far = upload(far[i], false);
         stillPieces_.push_back(std::move(piece));
     }
+}
+
+void SceneRenderer::buildLatePrograms() {
+    // The letter cards' and the far meadow's programs wait until the first picture is up: it
+    // draws the meadow whole and seldom a letter, and building them costs the start-up.
+    if (lateTried_) return;
+    lateTried_ = true;
+    std::string error;
+    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n") ||
+        !foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n"))
+        std::fprintf(stderr, "pondwords: cannot draw letters and the far meadow: %s\n", error.c_str());
 }
 
 void SceneRenderer::use(ShaderProgram& p) {
@@ -707,20 +717,23 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
     if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
 
-    for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_}) {
-        p->use();
-        p->set("uViewProj", viewProj);
-        p->set("uLightDir", lightDir);
-        p->set("uLightColour", light.colour);
-        p->set("uAmbient", light.skyAmbient);
-        p->set("uGroundAmbient", light.groundAmbient);
-        p->set("uCameraPos", camPos);
-        p->set("uFogColour", kHorizon);
-        p->set("uFog", kFog);
-        p->set("uTexture", 0);
-        p->set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
-        p->set("uEmissive", 0.0f);
-    }
+    auto frameUniforms = [&](ShaderProgram& p) {
+        p.use();
+        p.set("uViewProj", viewProj);
+        p.set("uLightDir", lightDir);
+        p.set("uLightColour", light.colour);
+        p.set("uAmbient", light.skyAmbient);
+        p.set("uGroundAmbient", light.groundAmbient);
+        p.set("uCameraPos", camPos);
+        p.set("uFogColour", kHorizon);
+        p.set("uFog", kFog);
+        p.set("uTexture", 0);
+        p.set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
+        p.set("uEmissive", 0.0f);
+    };
+    if (framesDrawn_ > 0) buildLatePrograms();
+    for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_})
+        if (p->id()) frameUniforms(*p);
     current_ = &lit_;
     const Frustum frustum(viewProj);
     culled_ = 0;
@@ -885,7 +898,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::Disable(GL_CULL_FACE);
         // The first picture draws the whole meadow with the common program: the software
         // renderer compiles a program at its first draw, which the first frame need not wait for.
-        const bool foggedOnly = !skyShows && framesDrawn_ > 0;
+        const bool foggedOnly = !skyShows && framesDrawn_ > 0 && foggedGround_.id();
         if (foggedOnly) {
             use(foggedGround_);
             gl::Enable(GL_CLIP_DISTANCE0);
@@ -938,7 +951,11 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.
-    if (!cards_.empty()) {
+    if (!cards_.empty() && !card_.id()) {
+        buildLatePrograms();
+        if (card_.id()) frameUniforms(card_);
+    }
+    if (!cards_.empty() && card_.id()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
                                             {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
         use(card_);

@@ -122,6 +122,8 @@ private:
     TextShaper* text_ = nullptr;
     void use(ShaderProgram& p);
     ShaderProgram lit_, litTextured_, card_;
+    void buildLatePrograms();
+    bool lateTried_ = false;
     ShaderProgram foggedGround_;  // draws only the meadow the fog reaches
     ShaderProgram* current_ = nullptr;  // the lit program being drawn with
     std::map<std::string, GpuMesh> meshes_;
