@@ -39,8 +39,6 @@ void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t
     }
 }
 
-// A new texture, bound, smoothed when magnified. Mipmapped ones take one level per pixel: a
-// second blend between levels costs every pixel again.
 // The attributes of a Vertex, from the bound vertex buffer into the bound vertex array.
 void vertexLayout() {
     const auto stride = GLsizei(sizeof(Vertex));
@@ -54,6 +52,8 @@ void vertexLayout() {
     gl::VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
 }
 
+// A new texture, bound, smoothed when magnified. Mipmapped ones take one level per pixel: a
+// second blend between levels costs every pixel again.
 unsigned newTexture(bool repeat, bool mipmapped) {
     unsigned t = 0;
     gl::GenTextures(1, &t);
@@ -456,6 +456,48 @@ void SceneRenderer::buildLatePrograms() {
     if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n") ||
         !foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n"))
         std::fprintf(stderr, "pondwords: cannot draw letters and the far meadow: %s\n", error.c_str());
+}
+
+void SceneRenderer::drawFarMeadow(const GpuMesh& meadow, const glm::mat4& world, const glm::vec4& colour,
+                                  const Frustum& frustum, const glm::vec3& camPos) {
+    if (!meadow.cpu) return;
+    const MeshData& g = *meadow.cpu;
+    // Cutting faces at the fog is slow work for the software renderer, done face by face: it
+    // gets only the faces that reach past the fog's start and may be in view. A face whose
+    // corners are all nearer lies wholly nearer, and would be cut away.
+    groundPoints_.clear();
+    for (const Vertex& v : g.vertices) groundPoints_.push_back(glm::vec3(world * glm::vec4(v.position, 1.0f)));
+    const float start2 = kFog.x * kFog.x;
+    groundCutIndices_.clear();
+    for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+        const uint32_t* tri = &g.indices[i];
+        if (std::max({tri[0], tri[1], tri[2]}) >= groundPoints_.size()) continue;
+        const glm::vec3 p[3] = {groundPoints_[tri[0]], groundPoints_[tri[1]], groundPoints_[tri[2]]};
+        auto past = [&](const glm::vec3& q) { return glm::dot(q - camPos, q - camPos) > start2; };
+        if (!past(p[0]) && !past(p[1]) && !past(p[2])) continue;
+        const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
+        const float radius =
+            std::max({glm::length(p[0] - centre), glm::length(p[1] - centre), glm::length(p[2] - centre)});
+        if (frustum.sees(centre, radius)) groundCutIndices_.insert(groundCutIndices_.end(), tri, tri + 3);
+    }
+    if (groundCutIndices_.empty()) return;
+    if (!groundCut_.vao) {
+        // The meadow's own vertex buffer and layout, with indices of its own.
+        gl::GenVertexArrays(1, &groundCut_.vao);
+        gl::BindVertexArray(groundCut_.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, meadow.vbo);
+        vertexLayout();
+        gl::GenBuffers(1, &groundCut_.ibo);
+    }
+    gl::BindVertexArray(groundCut_.vao);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(groundCutIndices_.size() * sizeof(uint32_t)),
+                   groundCutIndices_.data(), GL_STREAM_DRAW);
+    groundCut_.count = int(groundCutIndices_.size());
+    use(foggedGround_);
+    gl::Enable(GL_CLIP_DISTANCE0);
+    draw(groundCut_, world, colour);
+    gl::Disable(GL_CLIP_DISTANCE0);
 }
 
 void SceneRenderer::use(ShaderProgram& p) {
@@ -898,56 +940,10 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::Disable(GL_CULL_FACE);
         // The first picture draws the whole meadow with the common program: the software
         // renderer compiles a program at its first draw, which the first frame need not wait for.
-        const bool foggedOnly = !skyShows && framesDrawn_ > 0 && foggedGround_.id();
-        if (foggedOnly) {
-            use(foggedGround_);
-            gl::Enable(GL_CLIP_DISTANCE0);
-            // Cutting faces at the fog is slow work for the software renderer, done face by
-            // face: it gets only the faces that reach past the fog's start and may be in view.
-            // A face whose corners are all nearer lies wholly nearer, and would be cut away.
-            groundCutIndices_.clear();
-            if (m.cpu) {
-                const MeshData& g = *m.cpu;
-                const float start2 = kFog.x * kFog.x;
-                for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
-                    const uint32_t* tri = &g.indices[i];
-                    if (std::max({tri[0], tri[1], tri[2]}) >= g.vertices.size()) continue;
-                    glm::vec3 p[3];
-                    bool past = false;
-                    for (int k = 0; k < 3; ++k) {
-                        p[k] = glm::vec3(ground->world * glm::vec4(g.vertices[tri[k]].position, 1.0f));
-                        const glm::vec3 d = p[k] - camPos;
-                        past = past || glm::dot(d, d) > start2;
-                    }
-                    if (!past) continue;
-                    const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
-                    const float radius = std::max({glm::length(p[0] - centre), glm::length(p[1] - centre),
-                                                   glm::length(p[2] - centre)});
-                    if (!frustum.sees(centre, radius)) continue;
-                    groundCutIndices_.insert(groundCutIndices_.end(), tri, tri + 3);
-                }
-            }
-            if (!groundCut_.vao) {
-                // The meadow's own vertex buffer and layout, with indices of its own.
-                gl::GenVertexArrays(1, &groundCut_.vao);
-                gl::BindVertexArray(groundCut_.vao);
-                gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-                vertexLayout();
-                gl::GenBuffers(1, &groundCut_.ibo);
-                gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
-            }
-            if (!groundCutIndices_.empty()) {
-                gl::BindVertexArray(groundCut_.vao);
-                gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
-                gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(groundCutIndices_.size() * sizeof(uint32_t)),
-                               groundCutIndices_.data(), GL_STREAM_DRAW);
-                groundCut_.count = int(groundCutIndices_.size());
-                draw(groundCut_, ground->world, colourFor(*ground->r, m));
-            }
-            gl::Disable(GL_CLIP_DISTANCE0);
-        } else {
+        if (!skyShows && framesDrawn_ > 0 && foggedGround_.id())
+            drawFarMeadow(m, ground->world, colourFor(*ground->r, m), frustum, camPos);
+        else
             draw(m, ground->world, colourFor(*ground->r, m));
-        }
         gl::Enable(GL_CULL_FACE);
     }
     // Letter cards: their own program, the only one that cuts pixels away.

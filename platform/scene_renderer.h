@@ -117,6 +117,9 @@ private:
                           const glm::mat4& view);
     void drawFigure(Creature c, const Renderer& r, const glm::mat4& world, float distance);
     void drawEffect(const ParticleEffect& fx, const glm::mat4& view);
+    // The meadow the fog reaches, with the fog worked out per pixel.
+    void drawFarMeadow(const GpuMesh& meadow, const glm::mat4& world, const glm::vec4& colour, const Frustum& frustum,
+                       const glm::vec3& camPos);
     glm::vec4 colourFor(const Renderer& r, const GpuMesh& m) const;
 
     TextShaper* text_ = nullptr;
@@ -136,6 +139,7 @@ private:
     // vertices, drawn through indices chosen each frame.
     GpuMesh groundCut_;
     std::vector<uint32_t> groundCutIndices_;
+    std::vector<glm::vec3> groundPoints_;  // the meadow's vertices in the world, this frame
     glm::vec3 skySun_{0.0f};  // the sun the dome's colours were worked out for
     glm::vec3 girlCentre_{0.0f}, figureCentre_[size_t(Creature::Count)];
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};

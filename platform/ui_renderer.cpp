@@ -213,12 +213,12 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
     constexpr int kWholeBoxPixels = 160 * 160;
     NineSlice nine;
     bool sliced = nineSliceFor(form, nine);
+    const std::string key = form.key();
     if (sliced && form.width * form.height <= kWholeBoxPixels) {
-        std::string key = form.key();
         if (entries_.count(key) || boxesBefore_.count(key))
             sliced = false;
         else
-            boxesNow_.insert(std::move(key));
+            boxesNow_.insert(key);
     }
     if (sliced) {
         const AtlasEntry* e = entry(nine.tile.key(), [&] { return rasterShape(nine.tile); });
@@ -239,7 +239,7 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
             }
         return;
     }
-    const AtlasEntry* e = entry(form.key(), [&] { return rasterShape(form); });
+    const AtlasEntry* e = entry(key, [&] { return rasterShape(form); });
     if (!e) return;
     put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour,
         shade);

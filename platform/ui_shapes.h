@@ -1,10 +1,10 @@
 #pragma once
 // The interface's shapes drawn once on the CPU into a shared atlas, so that a frame of the
 // interface is a few textured draws whose pixels cost one lookup each.
-#include <cstdint>
-#include <map>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
