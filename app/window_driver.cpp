@@ -17,6 +17,7 @@
 #include "game/dictionary.h"
 #include "game/globals.h"
 #include "platform/audio_out.h"
+#include "platform/gl.h"
 #include "platform/input_map.h"
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
@@ -130,11 +131,12 @@ int runWindowed(const Options& opts) {
     bool shotTaken = opts.screenshotFile.empty();
     bool minimised = false;
     bool running = true;
-    auto last = std::chrono::steady_clock::now();
-    double dt = 1.0 / 60.0;
+    auto lastStep = std::chrono::steady_clock::now();
+    bool firstStep = true, shownOnce = false;
+    double stepSeconds = 0.0;
 
-    while (running) {
-        const auto frameStart = std::chrono::steady_clock::now();
+    // Input, then one step of the game.
+    auto advance = [&] {
         SDL_Event e;
         const glm::vec2 windowSize(window.windowSize()), drawable(window.drawableSize());
         while (SDL_PollEvent(&e)) {
@@ -157,17 +159,31 @@ int runWindowed(const Options& opts) {
                 window.toggleFullscreen();
             }
         }
-        if (!running) break;
-
-        input.beforeFrame(rt);
+        if (!running) return;
+        // The real time since the last step; the engine caps what it takes of it.
         const auto stepStart = std::chrono::steady_clock::now();
+        const double dt = firstStep ? 1.0 / 60.0 : std::chrono::duration<double>(stepStart - lastStep).count();
+        firstStep = false;
+        lastStep = stepStart;
+        input.beforeFrame(rt);
         if (!session.step(dt)) running = false;
-        const auto drawStart = std::chrono::steady_clock::now();
         audio.update(rt.audio());
         if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
-
+        stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+        // What the next picture shows, worked out while the renderer may still draw this one.
         const glm::ivec2 size = window.drawableSize();
-        if (!minimised && size.x > 0 && size.y > 0) {
+        if (!running || minimised || size.x <= 0 || size.y <= 0) return;
+        scene.prepare(rt, size);
+        ui.setPointer(input.hovered(), input.pressed());
+        ui.prepare(rt, size);
+    };
+
+    advance();
+    while (running) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        const glm::ivec2 size = window.drawableSize();
+        const bool drawn = !minimised && size.x > 0 && size.y > 0;
+        if (drawn) {
             scene.render(rt, size);
             ui.setPointer(input.hovered(), input.pressed());
             ui.render(rt, size);
@@ -177,6 +193,19 @@ int runWindowed(const Options& opts) {
                 if (!saveScreenshot(opts.screenshotFile, size.x, size.y, shotError))
                     std::fprintf(stderr, "pondwords: %s\n", shotError.c_str());
             }
+            gl::Flush();
+        }
+        const double gameTime = rt.time().unscaledTime;
+        // The renderer's threads draw this frame while the game takes its next step and
+        // prepares the next picture; the first frame is shown at once.
+        const bool showNow = drawn && !shownOnce;
+        if (showNow) {
+            window.swap();
+            report.swapped();
+            shownOnce = true;
+        }
+        advance();
+        if (drawn && !showNow) {
             window.swap();
             report.swapped();
         }
@@ -185,17 +214,12 @@ int runWindowed(const Options& opts) {
         const int fps = rt.time().targetFrameRate > 0 ? rt.time().targetFrameRate : 60;
         const auto target = std::chrono::duration<double>(1.0 / fps);
         const auto spent = std::chrono::steady_clock::now() - frameStart;
-        report.frame(std::chrono::duration<double>(spent).count(),
-                     std::chrono::duration<double>(drawStart - stepStart).count(),
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count(),
-                     rt.time().unscaledTime);
+        report.frame(std::chrono::duration<double>(spent).count(), stepSeconds,
+                     std::chrono::duration<double>(spent).count() - stepSeconds, gameTime);
         if (minimised || spent < target) {
             const double waitMs = minimised ? 50.0 : std::chrono::duration<double, std::milli>(target - spent).count();
             SDL_Delay(Uint32(waitMs));
         }
-        const auto now = std::chrono::steady_clock::now();
-        dt = std::chrono::duration<double>(now - last).count();
-        last = now;
     }
     if (!shotTaken)
         std::fprintf(stderr, "pondwords: the run ended before %.2f s; no screenshot written\n", shotAt);

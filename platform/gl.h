@@ -8,6 +8,7 @@ namespace pw::gl {
 
 #define PW_GL_FUNCTIONS(X)                                              \
     X(PFNGLCLEARPROC, Clear)                                            \
+    X(PFNGLDEPTHRANGEPROC, DepthRange)                                  \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                  \
     X(PFNGLVIEWPORTPROC, Viewport)                                      \
     X(PFNGLENABLEPROC, Enable)                                          \

@@ -304,6 +304,11 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         return false;
     }
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
+    if (const GLubyte* name = gl::GetString(GL_RENDERER)) {
+        const std::string renderer(reinterpret_cast<const char*>(name));
+        for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+            if (renderer.find(software) != std::string::npos) depthSlices_ = 4;
+    }
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
@@ -735,18 +740,34 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
     }
 }
 
-void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
-    drawCalls_ = 0;
-    triangles_ = 0;
-    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
-    gl::Viewport(0, 0, drawable.x, drawable.y);
-    gl::DepthMask(GL_TRUE);
-    gl::ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
-    Camera* cam = pickCamera(rt);
-    if (!cam) {
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
+unsigned SceneRenderer::nextDepthSlice(glm::ivec2 drawable) {
+    // Depth kept from earlier frames: each frame draws nearer than the one before it, in the
+    // next slice of the depth range, so that whatever earlier frames left lies behind all of
+    // it. The buffer is cleared when the slices run out and whenever its size changes.
+    if (depthSlices_ <= 1) return GL_DEPTH_BUFFER_BIT;
+    if (drawable != depthSize_) {
+        depthSize_ = drawable;
+        depthSlice_ = 0;
     }
+    const int k = depthSlice_;
+    depthSlice_ = (depthSlice_ + 1) % depthSlices_;
+    const double slice = 1.0 / double(depthSlices_);
+    gl::DepthRange(1.0 - double(k + 1) * slice, 1.0 - double(k) * slice);
+    return k == 0 ? GL_DEPTH_BUFFER_BIT : 0;
+}
+
+void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
+    frame_ = Frame{};
+    frame_.drawable = drawable;
+    frame_.prepared = true;
+    solidStream_.vertices.clear();
+    solidStream_.indices.clear();
+    cardStream_.vertices.clear();
+    cardStream_.indices.clear();
+    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
+    Camera* cam = pickCamera(rt);
+    frame_.camera = cam != nullptr;
+    if (!cam) return;
     cam->aspect = float(drawable.x) / float(drawable.y);
     const glm::mat4 view = cam->view(), proj = cam->projection();
     const glm::mat4 viewProj = proj * view;
@@ -759,24 +780,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
     if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
 
-    auto frameUniforms = [&](ShaderProgram& p) {
-        p.use();
-        p.set("uViewProj", viewProj);
-        p.set("uLightDir", lightDir);
-        p.set("uLightColour", light.colour);
-        p.set("uAmbient", light.skyAmbient);
-        p.set("uGroundAmbient", light.groundAmbient);
-        p.set("uCameraPos", camPos);
-        p.set("uFogColour", kHorizon);
-        p.set("uFog", kFog);
-        p.set("uTexture", 0);
-        p.set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
-        p.set("uEmissive", 0.0f);
-    };
-    if (framesDrawn_ > 0) buildLatePrograms();
-    for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_})
-        if (p->id()) frameUniforms(*p);
-    current_ = &lit_;
     const Frustum frustum(viewProj);
     culled_ = 0;
     // A sphere round the model as the renderer places it; effects and sparkles always draw.
@@ -799,8 +802,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         }
         return frustum.sees(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * largestScale(world));
     };
-    gl::ActiveTexture(GL_TEXTURE0);
-
     solid_.clear();
     cards_.clear();
     sparkleItems_.clear();
@@ -863,22 +864,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
         }
     }
-    if (skyShows) {
-        // The sky covers every pixel the scene leaves, so colour needs no clearing.
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        const glm::vec3 meadow = litColour(glm::vec3(colourFor(*ground->r, *groundMesh)), {0, 1, 0}, light);
-        gl::ClearColor(meadow.r, meadow.g, meadow.b, 1.0f);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::Enable(GL_CULL_FACE);
-    gl::CullFace(GL_BACK);
-    // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
-    frontFace(GL_CW);
-    gl::Disable(GL_BLEND);
     // Squares near to far as well: the near trees hide the far ones before they are shaded.
     // A square wholly far enough that a unit there is under this many pixels across is drawn
     // with fewer faces.
@@ -896,11 +881,24 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     }
     std::sort(piecesInView_.begin(), piecesInView_.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
-    use(lit_);
-    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
-    // The software renderer shades nothing until drawing is handed over: its threads clear
-    // the screen and shade the scenery while this one poses the figures.
-    gl::Flush();
+    // The letter cards, built into one stream.
+    if (!cards_.empty()) {
+        static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
+                                            {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
+        const GpuMesh& card = mesh("letter");
+        ++letterClock_;
+        cells_.clear();
+        for (const Item& item : cards_) cells_.push_back(letterCell(item.r->text));
+        for (size_t i = 0; i < cards_.size(); ++i) {
+            const Item& item = cards_[i];
+            const Renderer* r = item.r;
+            const glm::vec4 tint = tintOf(*r);
+            const glm::vec4 c = isPlainWhite(tint)
+                                    ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
+                                    : tint;
+            if (card.cpu) addCard(cardStream_, *card.cpu, item.world, c, cells_[i]);
+        }
+    }
     for (const Item& item : solid_) {
         const Renderer* r = item.r;
         const glm::mat4& world = item.world;
@@ -911,19 +909,8 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             drawGirl(rt, *r, world, tintOf(*r));
         } else if (creatureFor(r->mesh, creature)) {
             drawFigure(creature, *r, world, item.distance);
-        } else if (r->mesh == "ground") {
-            // Drawn after everything that stands on it.
-        } else if (r->mesh == "water") {
-            stream_ = nullptr;
-            const auto& m = mesh("water");
-            // The flip-book frame: the shared material's main texture, else the material's name.
-            std::string frame = r->material;
-            if (r->sharedMaterial)
-                if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
-            gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
-            use(litTextured_);
-            litTextured_.set("uEmissive", 0.25f);
-            draw(m, world, colourFor(*r, m));
+        } else if (r->mesh == "ground" || r->mesh == "water") {
+            // Drawn with the scenery.
         } else {
             const auto& m = mesh(r->mesh);
             draw(m, world, colourFor(*r, m));
@@ -931,10 +918,81 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     }
     stream_ = nullptr;
     streamTwoSided_ = false;
-    // Everything that moves in one draw, then the ground under it all.
+    frame_.view = view;
+    frame_.viewProj = viewProj;
+    frame_.camPos = camPos;
+    frame_.light = light;
+    frame_.now = now;
+    frame_.reach = reach;
+    frame_.skyShows = skyShows;
+    frame_.ground = ground ? int(ground - solid_.data()) : -1;
+}
+
+void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
+    drawCalls_ = 0;
+    triangles_ = 0;
+    if (!frame_.prepared || frame_.drawable != drawable) prepare(rt, drawable);
+    frame_.prepared = false;
+    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
+    gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
+    if (!frame_.camera) {
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const glm::mat4& view = frame_.view;
+    const glm::mat4& viewProj = frame_.viewProj;
+    const glm::vec3& camPos = frame_.camPos;
+    const Light& light = frame_.light;
+    const glm::vec3& lightDir = light.towards;
+    const double now = frame_.now;
+    const float reach = frame_.reach;
+    const bool skyShows = frame_.skyShows;
+    const Item* ground = frame_.ground >= 0 ? &solid_[size_t(frame_.ground)] : nullptr;
+    const GpuMesh* groundMesh = ground ? &mesh("ground") : nullptr;
+
+    auto frameUniforms = [&](ShaderProgram& p) {
+        p.use();
+        p.set("uViewProj", viewProj);
+        p.set("uLightDir", lightDir);
+        p.set("uLightColour", light.colour);
+        p.set("uAmbient", light.skyAmbient);
+        p.set("uGroundAmbient", light.groundAmbient);
+        p.set("uCameraPos", camPos);
+        p.set("uFogColour", kHorizon);
+        p.set("uFog", kFog);
+        p.set("uTexture", 0);
+        p.set("uOutline", glm::vec3(0.1f, 0.12f, 0.3f));
+        p.set("uEmissive", 0.0f);
+    };
+    if (framesDrawn_ > 0) buildLatePrograms();
+    for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_})
+        if (p->id()) frameUniforms(*p);
+    current_ = &lit_;
+    const Frustum frustum(viewProj);
+    gl::ActiveTexture(GL_TEXTURE0);
+    const GLbitfield depthClear = nextDepthSlice(drawable);
+    if (skyShows) {
+        // The sky covers every pixel the scene leaves, so colour needs no clearing.
+        if (depthClear) gl::Clear(depthClear);
+    } else {
+        const glm::vec3 meadow = litColour(glm::vec3(colourFor(*ground->r, *groundMesh)), {0, 1, 0}, light);
+        gl::ClearColor(meadow.r, meadow.g, meadow.b, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | depthClear);
+    }
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
+    frontFace(GL_CW);
+    gl::Disable(GL_BLEND);
     use(lit_);
-    lit_.set("uEmissive", 0.0f);
-    flush(solidStream_, solidGpu_);
+    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
+    // What stays put or only turns in place goes in the same batch: the meadow past the fog,
+    // the pond and the letter cards. Only the figures and the interface are left for the last.
     if (ground) {
         const GpuMesh& m = *groundMesh;
         gl::Disable(GL_CULL_FACE);
@@ -946,32 +1004,39 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
             draw(m, ground->world, colourFor(*ground->r, m));
         gl::Enable(GL_CULL_FACE);
     }
+    for (const Item& item : solid_) {
+        const Renderer* r = item.r;
+        if (r->mesh != "water") continue;
+        const auto& m = mesh("water");
+        // The flip-book frame: the shared material's main texture, else the material's name.
+        std::string frame = r->material;
+        if (r->sharedMaterial)
+            if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
+        gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
+        use(litTextured_);
+        litTextured_.set("uEmissive", 0.25f);
+        draw(m, item.world, colourFor(*r, m));
+    }
     // Letter cards: their own program, the only one that cuts pixels away.
     if (!cards_.empty() && !card_.id()) {
         buildLatePrograms();
         if (card_.id()) frameUniforms(card_);
     }
-    if (!cards_.empty() && card_.id()) {
-        static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
-                                            {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
+    if (!cardStream_.indices.empty() && card_.id()) {
         use(card_);
         card_.set("uEmissive", 0.55f);
-        const GpuMesh& card = mesh("letter");
-        ++letterClock_;
-        cells_.clear();
-        for (const Item& item : cards_) cells_.push_back(letterCell(item.r->text));
         gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
-        for (size_t i = 0; i < cards_.size(); ++i) {
-            const Item& item = cards_[i];
-            const Renderer* r = item.r;
-            const glm::vec4 tint = tintOf(*r);
-            const glm::vec4 c = isPlainWhite(tint)
-                                    ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
-                                    : tint;
-            if (card.cpu) addCard(cardStream_, *card.cpu, item.world, c, cells_[i]);
-        }
         flush(cardStream_, cardGpu_);
     }
+    cardStream_.vertices.clear();
+    cardStream_.indices.clear();
+    // The software renderer shades nothing until drawing is handed over: its threads clear
+    // the screen and shade all that while this one poses the figures.
+    gl::Flush();
+    // Everything that moves in one draw.
+    use(lit_);
+    lit_.set("uEmissive", 0.0f);
+    flush(solidStream_, solidGpu_);
     // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
     // round the camera just inside the far plane, its colours worked out once per sun, drawn
     // by the lit program unlit and without fog.

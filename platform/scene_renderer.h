@@ -83,6 +83,11 @@ public:
 
     // Needs the GL context; text may be null (letters then show as plain discs).
     bool init(TextShaper* text, std::string& error);
+    // The frame's work that needs no GL: what is seen, from where, and the moving models built
+    // into one stream. Done by render when not done since the last one; called on its own it
+    // can run while the renderer still draws the last frame. Nothing may change the scene
+    // between the two calls.
+    void prepare(Runtime& rt, glm::ivec2 drawable);
     void render(Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
     int triangles() const { return triangles_; }  // drawn last frame, sky included
@@ -180,8 +185,25 @@ private:
     std::vector<std::pair<const GpuMesh*, float>> piecesInView_;  // with their distance
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
+    // What prepare found, for render.
+    struct Frame {
+        bool prepared = false, camera = false, skyShows = true;
+        glm::ivec2 drawable{0};
+        glm::mat4 view{1.0f}, viewProj{1.0f};
+        glm::vec3 camPos{0.0f};
+        Light light;
+        double now = 0.0;
+        float reach = 0.0f;
+        int ground = -1;  // in solid_
+    };
+    Frame frame_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;
     long framesDrawn_ = 0;  // frames drawn from a camera
+    // A software renderer clears depth pixel by pixel; there the buffer is kept over this many
+    // frames, each drawn into its own slice of the depth range.
+    int depthSlices_ = 1, depthSlice_ = 0;
+    glm::ivec2 depthSize_{0};
+    unsigned nextDepthSlice(glm::ivec2 drawable);  // sets the depth range; the clear it needs
     bool ready_ = false;
 };
 

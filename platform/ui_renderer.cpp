@@ -157,7 +157,10 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     glm::ivec2 at;
     if (!packer_.place(c.width, c.height, at)) {
         // Full: draw what is queued, then start the atlas again with what is needed from now.
+        // Quads waiting to be drawn would read the new entries: such a frame is built again
+        // and drawn as it is built.
         flush();
+        if (deferred_) overflowed_ = true;
         packer_.clear();
         entries_.clear();
         if (!packer_.place(c.width, c.height, at)) return nullptr;
@@ -181,6 +184,18 @@ void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, cons
 }
 
 void UiRenderer::flush() {
+    if (deferred_) {
+        if (batch_.size() > runStart_) {
+            Run run;
+            run.first = runStart_;
+            run.count = batch_.size() - runStart_;
+            run.clipped = clipped_;
+            std::copy(std::begin(clip_), std::end(clip_), std::begin(run.clip));
+            runs_.push_back(run);
+        }
+        runStart_ = batch_.size();
+        return;
+    }
     if (batch_.empty()) return;
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -472,31 +487,27 @@ void UiRenderer::setClip(const UiItem& item) {
     if (clipped == clipped_ && (!clipped || (x == clip_[0] && y == clip_[1] && w == clip_[2] && h == clip_[3]))) return;
     flush();
     clipped_ = clipped;
-    if (!clipped) {
-        gl::Disable(GL_SCISSOR_TEST);
-        return;
-    }
     clip_[0] = x;
     clip_[1] = y;
     clip_[2] = w;
     clip_[3] = h;
-    gl::Enable(GL_SCISSOR_TEST);
-    gl::Scissor(x, y, w, h);
+    if (!deferred_) applyClip(clipped_, clip_);
 }
 
-void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
-    drawCalls_ = 0;
-    quads_ = 0;
-    ++frame_;
-    std::swap(boxesBefore_, boxesNow_);
-    boxesNow_.clear();
-    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
-    drawable_ = drawable;
+void UiRenderer::applyClip(bool clipped, const int clip[4]) {
+    if (!clipped) {
+        gl::Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(clip[0], clip[1], clip[2], clip[3]);
+}
+
+void UiRenderer::beginDrawing(glm::ivec2 drawable) {
     gl::Viewport(0, 0, drawable.x, drawable.y);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_SCISSOR_TEST);
-    clipped_ = false;
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.use();
@@ -504,6 +515,29 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     program_.set("uAtlas", 0);
     program_.set("uAtlasSize", glm::vec2(float(packer_.side())));
     gl::ActiveTexture(GL_TEXTURE0);
+}
+
+void UiRenderer::endDrawing() {
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::BindVertexArray(0);
+}
+
+void UiRenderer::build(const Runtime& rt, glm::ivec2 drawable, bool deferred) {
+    quads_ = 0;
+    ++frame_;
+    std::swap(boxesBefore_, boxesNow_);
+    boxesNow_.clear();
+    batch_.clear();
+    runs_.clear();
+    runStart_ = 0;
+    prepared_ = false;
+    overflowed_ = false;
+    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
+    drawable_ = drawable;
+    deferred_ = deferred;
+    clipped_ = false;
+    if (!deferred) beginDrawing(drawable);
     std::vector<const UiImage*> images;
     std::vector<const UiLabel*> labels;
     for (const UiItem& item : collectUi(rt, glm::vec2(drawable))) {
@@ -526,9 +560,47 @@ void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
         for (const UiLabel* l : labels) label(item, *l);
     }
     flush();
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::Disable(GL_BLEND);
-    gl::BindVertexArray(0);
+    deferred_ = false;
+    if (deferred) {
+        prepared_ = !overflowed_;
+        preparedSize_ = drawable;
+        if (!prepared_) {
+            batch_.clear();
+            runs_.clear();
+        }
+    } else {
+        endDrawing();
+    }
+}
+
+void UiRenderer::prepare(const Runtime& rt, glm::ivec2 drawable) { build(rt, drawable, true); }
+
+void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
+    drawCalls_ = 0;
+    if (!prepared_ || preparedSize_ != drawable) {
+        build(rt, drawable, false);
+        return;
+    }
+    prepared_ = false;
+    if (!runs_.empty()) {
+        beginDrawing(drawable);
+        gl::BindVertexArray(vao_);
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
+        gl::BindTexture(GL_TEXTURE_2D, atlas_);
+        bool clipped = false;
+        for (const Run& run : runs_) {
+            if (run.clipped != clipped || run.clipped) {
+                clipped = run.clipped;
+                applyClip(run.clipped, run.clip);
+            }
+            gl::DrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+            ++drawCalls_;
+        }
+        endDrawing();
+    }
+    batch_.clear();
+    runs_.clear();
 }
 
 }  // namespace pw

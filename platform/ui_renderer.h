@@ -64,6 +64,10 @@ public:
         hovered_ = hovered;
         pressed_ = pressed;
     }
+    // Builds the frame's quads without drawing, so that it can run while the renderer still
+    // draws the last frame; render then only draws them. Nothing may change the interface
+    // between the two calls. Without it, render builds and draws.
+    void prepare(const Runtime& rt, glm::ivec2 drawable);
     void render(const Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }  // drawn last frame
@@ -106,6 +110,11 @@ private:
              const glm::vec4& shade = kShadow);
     void flush();
     void setClip(const UiItem& item);
+    // Builds the frame's quads; drawn at once unless deferred, when they wait in runs.
+    void build(const Runtime& rt, glm::ivec2 drawable, bool deferred);
+    void beginDrawing(glm::ivec2 drawable);
+    void endDrawing();
+    void applyClip(bool clipped, const int clip[4]);
 
     TextShaper* text_ = nullptr;
     ShaderProgram program_;
@@ -116,6 +125,16 @@ private:
     // entry of its own and is drawn whole, while one whose size moves stays in slices.
     std::unordered_set<std::string> boxesNow_, boxesBefore_;
     std::vector<UiVertex> batch_;
+    // A prepared frame: its quads in batch_, drawn in runs that share a clip.
+    struct Run {
+        size_t first = 0, count = 0;
+        bool clipped = false;
+        int clip[4] = {};
+    };
+    std::vector<Run> runs_;
+    size_t runStart_ = 0;
+    bool deferred_ = false, prepared_ = false, overflowed_ = false;
+    glm::ivec2 preparedSize_{0};
     bool clipped_ = false;
     int clip_[4] = {};
     glm::ivec2 drawable_{0};
