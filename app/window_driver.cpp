@@ -7,6 +7,7 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,36 @@ int runWindowed(const Options& opts) {
     auto clips = std::async(std::launch::async,
                             [] { return makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()); });
 
+    // The game needs no window: it starts, and takes its first step, while the window opens.
+    // What it says waits until the window is open: a window that fails gets one line.
+    Session session(opts);
+    std::string sessionError;
+    session.runtime().log().hold();
+    std::vector<std::string> heldSayings;
+    const auto sayNow = session.say;
+    session.say = [&heldSayings](const std::string& line) { heldSayings.push_back(line); };
+    auto started = std::async(std::launch::async, [&] {
+        setClipProvider(clips.get());
+        if (!session.start(sessionError)) return std::optional<bool>();
+        return std::optional<bool>(session.step(1.0 / 60.0));
+    });
+
     WindowSettings ws;
     ws.fullscreen = opts.fullscreen && !opts.windowed;
     ws.title = titleFor(1);
     Window window;
     std::string error;
-    if (!window.open(ws, error)) {
+    const bool opened = window.open(ws, error);
+    started.wait();
+    session.runtime().log().release(opened);
+    session.say = sayNow;
+    if (!opened) {
+        session.runtime().log().silence();
         std::fprintf(stderr, "pondwords: %s\n", error.c_str());
         return 1;
     }
+    if (sayNow)
+        for (const std::string& line : heldSayings) sayNow(line);
 
     // Fontconfig takes milliseconds to start: the fonts are looked for while the renderers
     // compile their shaders. Those keep the shaper but draw no text before the first frame.
@@ -111,11 +133,10 @@ int runWindowed(const Options& opts) {
     }
     std::string textProblem;
     if (!text.open(textProblem)) std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
-    setClipProvider(clips.get());
 
-    Session session(opts);
-    if (!session.start(error)) {
-        std::fprintf(stderr, "pondwords: %s\n", error.c_str());
+    const std::optional<bool> firstStep = started.get();
+    if (!firstStep) {
+        std::fprintf(stderr, "pondwords: %s\n", sessionError.c_str());
         return 2;
     }
     Runtime& rt = session.runtime();
@@ -130,11 +151,19 @@ int runWindowed(const Options& opts) {
     const double shotAt = opts.at.value_or(0.0);
     bool shotTaken = opts.screenshotFile.empty();
     bool minimised = false;
-    bool running = true;
+    bool running = *firstStep;
     auto lastStep = std::chrono::steady_clock::now();
-    bool firstStep = true, shownOnce = false;
+    bool shownOnce = false;
     double stepSeconds = 0.0;
 
+    // What the next picture shows, worked out while the renderer may still draw this one.
+    auto prepare = [&] {
+        const glm::ivec2 size = window.drawableSize();
+        if (!running || minimised || size.x <= 0 || size.y <= 0) return;
+        scene.prepare(rt, size);
+        ui.setPointer(input.hovered(), input.pressed());
+        ui.prepare(rt, size);
+    };
     // Input, then one step of the game.
     auto advance = [&] {
         SDL_Event e;
@@ -162,23 +191,21 @@ int runWindowed(const Options& opts) {
         if (!running) return;
         // The real time since the last step; the engine caps what it takes of it.
         const auto stepStart = std::chrono::steady_clock::now();
-        const double dt = firstStep ? 1.0 / 60.0 : std::chrono::duration<double>(stepStart - lastStep).count();
-        firstStep = false;
+        const double dt = std::chrono::duration<double>(stepStart - lastStep).count();
         lastStep = stepStart;
         input.beforeFrame(rt);
         if (!session.step(dt)) running = false;
         audio.update(rt.audio());
         if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
         stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
-        // What the next picture shows, worked out while the renderer may still draw this one.
-        const glm::ivec2 size = window.drawableSize();
-        if (!running || minimised || size.x <= 0 || size.y <= 0) return;
-        scene.prepare(rt, size);
-        ui.setPointer(input.hovered(), input.pressed());
-        ui.prepare(rt, size);
+        prepare();
     };
 
-    advance();
+    // The first step was taken while the window opened.
+    audio.update(rt.audio());
+    if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
+    lastStep = std::chrono::steady_clock::now();
+    prepare();
     while (running) {
         const auto frameStart = std::chrono::steady_clock::now();
         const glm::ivec2 size = window.drawableSize();

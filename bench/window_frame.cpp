@@ -206,7 +206,24 @@ Figures measure(const std::vector<std::string>& args) {
     return fig;
 }
 
+// Every round of every kind; the figures reported are each kind's medians.
+std::map<std::string, std::vector<Figures>> rounds;
 std::map<std::string, Figures> results;
+
+Figures medianFigures(const std::vector<Figures>& all) {
+    auto median = [&](double Figures::*field) {
+        std::vector<double> v;
+        for (const Figures& f : all) v.push_back(f.*field);
+        return medianOf(v);
+    };
+    Figures m;
+    m.startupMs = median(&Figures::startupMs);
+    m.frameMs = median(&Figures::frameMs);
+    m.medianFrameMs = median(&Figures::medianFrameMs);
+    m.peakMb = median(&Figures::peakMb);
+    m.ok = !all.empty();
+    return m;
+}
 
 void report(benchmark::State& state, const std::string& name, const std::vector<std::string>& args) {
     Figures f;
@@ -222,7 +239,8 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
     state.counters["frame_ms"] = f.frameMs;
     state.counters["median_frame_ms"] = f.medianFrameMs;
     state.counters["peak_rss_mb"] = f.peakMb;
-    results[name] = f;
+    rounds[name].push_back(f);
+    results[name] = medianFigures(rounds[name]);
 }
 
 void BM_BareWindow(benchmark::State& s) { report(s, "bare", {self, "--bare"}); }
@@ -281,12 +299,23 @@ int main(int argc, char** argv) {
         xvfb = startXvfb();
         if (!xvfb) std::fprintf(stderr, "window_frame: no DISPLAY and Xvfb did not start; the runs will fail\n");
     }
-    benchmark::RegisterBenchmark("window/bare", BM_BareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("window/cubes200", BM_TwoHundredCubes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("window/cubes200_flat_out", BM_TwoHundredCubesFlatOut)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The machine's load moves while the programs run one after another: each runs in turn,
+    // round after round (WINDOW_ROUNDS, 3 unless set), and the figures compared are medians.
+    int roundCount = 3;
+    if (const char* r = std::getenv("WINDOW_ROUNDS")) roundCount = std::clamp(std::atoi(r), 1, 20);
     cacheDir = "/tmp/pw_bench_cache_" + std::to_string(getpid());
-    benchmark::RegisterBenchmark("window/pondwords_first_run", BM_PondWordsFirstRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("window/pondwords", BM_PondWords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    // The first run finds the clip cache empty; the later ones read what it wrote.
+    add("window/pondwords_first_run", BM_PondWordsFirstRun);
+    for (int r = 1; r <= roundCount; ++r) {
+        const std::string round = "/round:" + std::to_string(r);
+        add("window/bare" + round, BM_BareWindow);
+        add("window/cubes200" + round, BM_TwoHundredCubes);
+        add("window/cubes200_flat_out" + round, BM_TwoHundredCubesFlatOut);
+        add("window/pondwords" + round, BM_PondWords);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -298,6 +327,7 @@ int main(int argc, char** argv) {
 
     const auto game = results.find("game"), bare = results.find("bare"), cubes = results.find("cubes");
     if (game != results.end() && bare != results.end() && cubes != results.end()) {
+        std::printf("medians of %zu rounds\n", rounds["game"].size());
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         std::printf("startup to first frame: %.0f ms; %.2fx the bare window, %.2fx the cube reference\n",
                     game->second.startupMs, ratio(game->second.startupMs, bare->second.startupMs),

@@ -20,7 +20,12 @@ bool DebugLog::toFile(const std::string& path) {
 void DebugLog::write(double time, const std::string& text) {
     LogLine line{time, text};
     switch (sink_) {
-        case Sink::StandardError: std::fprintf(stderr, "%.3f %s\n", time, text.c_str()); break;
+        case Sink::StandardError:
+            if (holding_)
+                held_.push_back(line);
+            else
+                std::fprintf(stderr, "%.3f %s\n", time, text.c_str());
+            break;
         case Sink::File:
             std::fprintf(file_, "%.3f %s\n", time, text.c_str());
             std::fflush(file_);
@@ -29,6 +34,13 @@ void DebugLog::write(double time, const std::string& text) {
         case Sink::None: break;
     }
     if (listener) listener(line);
+}
+
+void DebugLog::release(bool print) {
+    holding_ = false;
+    if (print)
+        for (const LogLine& l : held_) std::fprintf(stderr, "%.3f %s\n", l.time, l.text.c_str());
+    held_.clear();
 }
 
 bool DebugLog::contains(const std::string& text) const { return count(text) > 0; }

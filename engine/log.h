@@ -20,6 +20,9 @@ public:
     bool toFile(const std::string& path);  // false when the file cannot be opened
     void toMemory() { sink_ = Sink::Memory; }
     void silence() { sink_ = Sink::None; }
+    // While held, lines meant for standard error wait; release prints them, or drops them.
+    void hold() { holding_ = true; }
+    void release(bool print);
     ~DebugLog();
 
     void write(double time, const std::string& text);
@@ -34,6 +37,8 @@ private:
     Sink sink_ = Sink::StandardError;
     std::FILE* file_ = nullptr;
     std::vector<LogLine> lines_;
+    bool holding_ = false;
+    std::vector<LogLine> held_;
 };
 
 }  // namespace pw

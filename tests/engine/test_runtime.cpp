@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/runtime.h"
 
 using namespace pw;
@@ -381,4 +382,23 @@ TEST(Runtime, ShutdownMakesQuitCallsThenDestroysEverything) {
     }
     EXPECT_EQ(std::count(t.begin(), t.end(), "a.quit"), 1);
     EXPECT_EQ(std::count(t.begin(), t.end(), "a.destroying"), 1);
+}
+
+// The window driver holds what the game prints while the window opens: a window that fails
+// leaves one line of error, one that opens shows the held lines in order.
+TEST(DebugLogHold, ReleasePrintsHeldLinesInOrderOrDropsThem) {
+    for (const bool print : {true, false}) {
+        DebugLog log;
+        log.hold();
+        testing::internal::CaptureStderr();
+        log.write(0.0, "first");
+        log.write(0.5, "second");
+        const std::string whileHeld = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        log.release(print);
+        log.write(1.0, "after");
+        const std::string released = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(whileHeld, "");
+        EXPECT_EQ(released, print ? "0.000 first\n0.500 second\n1.000 after\n" : "1.000 after\n");
+    }
 }
