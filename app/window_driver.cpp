@@ -104,6 +104,8 @@ int runWindowed(const Options& opts) {
         return std::optional<bool>(session.step(1.0 / 60.0));
     });
 
+    auto water = std::async(std::launch::async, &SceneRenderer::makeWaterFrames);
+
     WindowSettings ws;
     ws.fullscreen = opts.fullscreen && !opts.windowed;
     ws.title = titleFor(1);
@@ -127,7 +129,7 @@ int runWindowed(const Options& opts) {
     TextShaper text([fonts] { return fonts.get(); });
     SceneRenderer scene;
     UiRenderer ui;
-    if (!scene.init(&text, error) || !ui.init(&text, error)) {
+    if (!scene.init(&text, error, [&water] { return water.get(); }) || !ui.init(&text, error)) {
         std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
         return 1;
     }

@@ -296,7 +296,21 @@ SceneRenderer::~SceneRenderer() {
     if (letterAtlas_) gl::DeleteTextures(1, &letterAtlas_);
 }
 
-bool SceneRenderer::init(TextShaper* text, std::string& error) {
+SceneRenderer::WaterFrames SceneRenderer::makeWaterFrames() {
+    WaterFrames frames;
+    for (int i = 0; i < kWaterFrames; ++i) {
+        // The ripples are shades of one colour (the water's tint gives the blue): one
+        // channel a pixel, read back as grey, a quarter of the memory.
+        const auto px = rippleFrame(i, kWaterFrames, kWaterSize);
+        std::vector<uint8_t> grey(size_t(kWaterSize) * kWaterSize);
+        for (size_t p = 0; p < grey.size() && p * 4 + 2 < px.size(); ++p)
+            grey[p] = uint8_t((int(px[p * 4]) + int(px[p * 4 + 1]) + int(px[p * 4 + 2]) + 1) / 3);
+        frames.push_back(std::move(grey));
+    }
+    return frames;
+}
+
+bool SceneRenderer::init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water) {
     text_ = text;
     frontFace = reinterpret_cast<PFNGLFRONTFACEPROC>(SDL_GL_GetProcAddress("glFrontFace"));
     if (!frontFace) {
@@ -343,19 +357,17 @@ bool SceneRenderer::init(TextShaper* text, std::string& error) {
         for (const auto& part : buildFigure(Creature(c), Detail::Far)) farFigures_[size_t(c)].push_back(upload(part.mesh));
     }
     quad_ = upload(makeQuad());
-    constexpr int size = 128;
+    WaterFrames frames = water ? water() : makeWaterFrames();
+    frames.resize(kWaterFrames);
     for (int i = 0; i < kWaterFrames; ++i) {
-        // The ripples are shades of one colour (the water's tint gives the blue): one
-        // channel a pixel, read back as grey, a quarter of the memory.
-        const auto px = rippleFrame(i, kWaterFrames, size);
-        std::vector<uint8_t> grey(size_t(size) * size);
-        for (size_t p = 0; p < grey.size(); ++p)
-            grey[p] = uint8_t((int(px[p * 4]) + int(px[p * 4 + 1]) + int(px[p * 4 + 2]) + 1) / 3);
+        std::vector<uint8_t>& grey = frames[size_t(i)];
+        // A frame of the wrong size is drawn flat rather than read past its end.
+        if (grey.size() != size_t(kWaterSize) * kWaterSize) grey.assign(size_t(kWaterSize) * kWaterSize, 128);
         waterTextures_[i] = newTexture(true, true);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        uploadLevels(GL_RED, size, size, 1, std::move(grey), 16);
+        uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
     }
     std::vector<uint8_t> dot(32 * 32 * 4);
     for (int y = 0; y < 32; ++y)

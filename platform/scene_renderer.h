@@ -2,6 +2,7 @@
 // Draws the 3D pond from the active camera with the highest depth.
 #include <array>
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ namespace pw {
 class TextShaper;
 
 constexpr int kWaterFrames = 16;
+constexpr int kWaterSize = 128;  // texels across a frame
 
 // The active camera with the highest depth (the later one on a tie); null when none.
 Camera* pickCamera(const Runtime& rt);
@@ -81,8 +83,13 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Needs the GL context; text may be null (letters then show as plain discs).
-    bool init(TextShaper* text, std::string& error);
+    // The water's flip-book frames, grey, kWaterFrames of kWaterSize squared: no GL, so they
+    // can be made on another thread while the window opens.
+    using WaterFrames = std::vector<std::vector<uint8_t>>;
+    static WaterFrames makeWaterFrames();
+    // Needs the GL context; text may be null (letters then show as plain discs). The water's
+    // frames come from `water` when given, else they are made here.
+    bool init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water = {});
     // The frame's work that needs no GL: what is seen, from where, and the moving models built
     // into one stream. Done by render when not done since the last one; called on its own it
     // can run while the renderer still draws the last frame. Nothing may change the scene
