@@ -125,6 +125,8 @@ TEST_F(Headless, TerminationSignalEndsCleanlyWithTheState) {
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     for (int sig : {SIGTERM, SIGINT}) {
         fs::remove(state);
+        // Left by the run before, the settings file would say nothing of this one.
+        fs::remove(dir / "data" / "settings.json");
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, kBinary.c_str(), &quiet, nullptr, const_cast<char**>(argv), environ), 0);
         // The settings file appears once the scene has loaded and the run is under way.
