@@ -159,16 +159,12 @@ int runWindowed(const Options& opts) {
     double stepSeconds = 0.0;
 
     // What the next picture shows, worked out while the renderer may still draw this one.
-    // A picture prepared before the last step would point at what that step may have removed:
-    // it is prepared again.
-    bool prepared = false;
     auto prepare = [&] {
         const glm::ivec2 size = window.drawableSize();
         if (!running || minimised || size.x <= 0 || size.y <= 0) return;
         scene.prepare(rt, size);
         ui.setPointer(input.hovered(), input.pressed());
         ui.prepare(rt, size);
-        prepared = true;
     };
     // Input, then one step of the game.
     auto advance = [&] {
@@ -200,7 +196,6 @@ int runWindowed(const Options& opts) {
         const double dt = std::chrono::duration<double>(stepStart - lastStep).count();
         lastStep = stepStart;
         input.beforeFrame(rt);
-        prepared = false;
         if (!session.step(dt)) running = false;
         audio.update(rt.audio());
         if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
@@ -218,12 +213,6 @@ int runWindowed(const Options& opts) {
         const glm::ivec2 size = window.drawableSize();
         const bool drawn = !minimised && size.x > 0 && size.y > 0;
         if (drawn) {
-            if (!prepared) {
-                scene.prepare(rt, size);
-                ui.setPointer(input.hovered(), input.pressed());
-                ui.prepare(rt, size);
-            }
-            prepared = false;
             scene.render(rt, size);
             ui.setPointer(input.hovered(), input.pressed());
             ui.render(rt, size);

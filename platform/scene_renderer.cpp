@@ -771,6 +771,7 @@ unsigned SceneRenderer::nextDepthSlice(glm::ivec2 drawable) {
 void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     frame_ = Frame{};
     frame_.drawable = drawable;
+    frame_.engineFrame = rt.time().frameCount;
     frame_.prepared = true;
     solidStream_.vertices.clear();
     solidStream_.indices.clear();
@@ -943,7 +944,9 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
 void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
     triangles_ = 0;
-    if (!frame_.prepared || frame_.drawable != drawable) prepare(rt, drawable);
+    // A frame prepared before a step would point at what the step may have removed.
+    if (!frame_.prepared || frame_.drawable != drawable || frame_.engineFrame != rt.time().frameCount)
+        prepare(rt, drawable);
     frame_.prepared = false;
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
     gl::Viewport(0, 0, drawable.x, drawable.y);

@@ -91,9 +91,8 @@ public:
     // frames come from `water` when given, else they are made here.
     bool init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water = {});
     // The frame's work that needs no GL: what is seen, from where, and the moving models built
-    // into one stream. Done by render when not done since the last one; called on its own it
-    // can run while the renderer still draws the last frame. Nothing may change the scene
-    // between the two calls.
+    // into one stream. Done by render when not done for this engine frame and size; called on
+    // its own it can run while the renderer still draws the last frame.
     void prepare(Runtime& rt, glm::ivec2 drawable);
     void render(Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
@@ -196,6 +195,7 @@ private:
     struct Frame {
         bool prepared = false, camera = false, skyShows = true;
         glm::ivec2 drawable{0};
+        int64_t engineFrame = -1;  // the runtime's frame it was prepared in
         glm::mat4 view{1.0f}, viewProj{1.0f};
         glm::vec3 camPos{0.0f};
         Light light;

@@ -197,13 +197,17 @@ void UiRenderer::flush() {
         return;
     }
     if (batch_.empty()) return;
+    upload();
+    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    ++drawCalls_;
+    batch_.clear();
+}
+
+void UiRenderer::upload() {
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
     gl::BindTexture(GL_TEXTURE_2D, atlas_);
-    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
-    ++drawCalls_;
-    batch_.clear();
 }
 
 void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape& s, const glm::vec4& shade) {
@@ -564,6 +568,7 @@ void UiRenderer::build(const Runtime& rt, glm::ivec2 drawable, bool deferred) {
     if (deferred) {
         prepared_ = !overflowed_;
         preparedSize_ = drawable;
+        preparedFrame_ = rt.time().frameCount;
         if (!prepared_) {
             batch_.clear();
             runs_.clear();
@@ -577,20 +582,17 @@ void UiRenderer::prepare(const Runtime& rt, glm::ivec2 drawable) { build(rt, dra
 
 void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
-    if (!prepared_ || preparedSize_ != drawable) {
+    if (!prepared_ || preparedSize_ != drawable || preparedFrame_ != rt.time().frameCount) {
         build(rt, drawable, false);
         return;
     }
     prepared_ = false;
     if (!runs_.empty()) {
         beginDrawing(drawable);
-        gl::BindVertexArray(vao_);
-        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
-        gl::BindTexture(GL_TEXTURE_2D, atlas_);
+        upload();
         bool clipped = false;
         for (const Run& run : runs_) {
-            if (run.clipped != clipped || run.clipped) {
+            if (run.clipped || clipped) {
                 clipped = run.clipped;
                 applyClip(run.clipped, run.clip);
             }

@@ -65,8 +65,8 @@ public:
         pressed_ = pressed;
     }
     // Builds the frame's quads without drawing, so that it can run while the renderer still
-    // draws the last frame; render then only draws them. Nothing may change the interface
-    // between the two calls. Without it, render builds and draws.
+    // draws the last frame; render then only draws them, when the engine has taken no step in
+    // between and the size is the same. Else render builds and draws.
     void prepare(const Runtime& rt, glm::ivec2 drawable);
     void render(const Runtime& rt, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
@@ -114,6 +114,7 @@ private:
     void build(const Runtime& rt, glm::ivec2 drawable, bool deferred);
     void beginDrawing(glm::ivec2 drawable);
     void endDrawing();
+    void upload();  // batch_ into the vertex buffer, with the atlas bound
     void applyClip(bool clipped, const int clip[4]);
 
     TextShaper* text_ = nullptr;
@@ -135,6 +136,7 @@ private:
     size_t runStart_ = 0;
     bool deferred_ = false, prepared_ = false, overflowed_ = false;
     glm::ivec2 preparedSize_{0};
+    int64_t preparedFrame_ = -1;  // the runtime's frame the quads were built in
     bool clipped_ = false;
     int clip_[4] = {};
     glm::ivec2 drawable_{0};
