@@ -1004,10 +1004,9 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
     frontFace(GL_CW);
     gl::Disable(GL_BLEND);
-    use(lit_);
-    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
-    // What stays put or only turns in place goes in the same batch: the meadow past the fog,
-    // the pond and the letter cards. Only the figures and the interface are left for the last.
+    // The first batch is quick to hand over and slow to shade: the meadow past the fog, the
+    // pond and the letter cards. The renderer's threads clear the screen and shade them while
+    // this thread places the scenery's faces, which costs it more than anything else.
     if (ground) {
         const GpuMesh& m = *groundMesh;
         gl::Disable(GL_CULL_FACE);
@@ -1045,12 +1044,11 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     }
     cardStream_.vertices.clear();
     cardStream_.indices.clear();
-    // The software renderer shades nothing until drawing is handed over: its threads clear
-    // the screen and shade all that while this one poses the figures.
     gl::Flush();
-    // Everything that moves in one draw.
+    // The scenery, near to far, then everything that moves in one draw.
     use(lit_);
     lit_.set("uEmissive", 0.0f);
+    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
     flush(solidStream_, solidGpu_);
     // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
     // round the camera just inside the far plane, its colours worked out once per sun, drawn
