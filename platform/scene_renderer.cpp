@@ -153,6 +153,55 @@ bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, fl
     return true;
 }
 
+void cutPast(const MeshData& mesh, const glm::mat4& world, const glm::vec3& eye, float start, const Frustum& frustum,
+             MeshData& out) {
+    out.vertices.clear();
+    out.indices.clear();
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
+    const size_t count = mesh.vertices.size();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t* tri = &mesh.indices[i];
+        if (std::max({tri[0], tri[1], tri[2]}) >= count) continue;
+        Vertex v[3];
+        float past[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vertex& m = mesh.vertices[tri[k]];
+            v[k] = m;
+            v[k].position = glm::vec3(world * glm::vec4(m.position, 1.0f));
+            v[k].normal = normalMat * m.normal;
+            v[k].uv = glm::vec2(glm::length(v[k].position - eye), 0.0f);
+            past[k] = v[k].uv.x - start;
+        }
+        if (!(past[0] > 0.0f) && !(past[1] > 0.0f) && !(past[2] > 0.0f)) continue;
+        const glm::vec3 centre = (v[0].position + v[1].position + v[2].position) / 3.0f;
+        const float radius = std::max({glm::length(v[0].position - centre), glm::length(v[1].position - centre),
+                                       glm::length(v[2].position - centre)});
+        if (!frustum.sees(centre, radius)) continue;
+        // The face's corners past the line, and where its edges cross it: at most four.
+        Vertex kept[4];
+        int n = 0;
+        for (int a = 0; a < 3; ++a) {
+            const int b = (a + 1) % 3;
+            if (past[a] >= 0.0f) kept[n++] = v[a];
+            if ((past[a] >= 0.0f) != (past[b] >= 0.0f) && n < 4) {
+                const float t = past[a] / (past[a] - past[b]);
+                Vertex& c = kept[n++];
+                c.position = glm::mix(v[a].position, v[b].position, t);
+                c.normal = glm::mix(v[a].normal, v[b].normal, t);
+                c.colour = glm::mix(v[a].colour, v[b].colour, t);
+                c.uv = glm::mix(v[a].uv, v[b].uv, t);
+            }
+        }
+        const auto base = uint32_t(out.vertices.size());
+        for (int k = 0; k < n; ++k) {
+            const float len = glm::length(kept[k].normal);
+            kept[k].normal = len > 0.0f ? kept[k].normal / len : glm::vec3(0, 1, 0);
+            out.vertices.push_back(kept[k]);
+        }
+        for (int k = 1; k + 1 < n; ++k) out.indices.insert(out.indices.end(), {base, base + uint32_t(k), base + uint32_t(k + 1)});
+    }
+}
+
 Camera* pickCamera(const Runtime& rt) {
     Camera* best = nullptr;
     // The cameras in the order they joined the scene: the later wins a tie.
@@ -287,10 +336,9 @@ SceneRenderer::~SceneRenderer() {
     }
     release(solidGpu_);
     release(cardGpu_);
+    release(farMeadowGpu_);
     release(quad_);
     release(skyDome_);
-    if (groundCut_.vao) gl::DeleteVertexArrays(1, &groundCut_.vao);
-    if (groundCut_.ibo) gl::DeleteBuffers(1, &groundCut_.ibo);
     if (ready_) gl::DeleteTextures(kWaterFrames, waterTextures_);
     if (dotTexture_) gl::DeleteTextures(1, &dotTexture_);
     if (letterAtlas_) gl::DeleteTextures(1, &letterAtlas_);
@@ -475,55 +523,13 @@ void SceneRenderer::buildLatePrograms() {
         std::fprintf(stderr, "pondwords: cannot draw letters and the far meadow: %s\n", error.c_str());
 }
 
-void SceneRenderer::drawFarMeadow(const GpuMesh& meadow, const glm::mat4& world, const glm::vec4& colour,
-                                  const Frustum& frustum, const glm::vec3& camPos) {
-    if (!meadow.cpu) return;
-    const MeshData& g = *meadow.cpu;
-    // Cutting faces at the fog is slow work for the software renderer, done face by face: it
-    // gets only the faces that reach past the fog's start and may be in view. A face whose
-    // corners are all nearer lies wholly nearer, and would be cut away.
-    groundPoints_.clear();
-    for (const Vertex& v : g.vertices) groundPoints_.push_back(glm::vec3(world * glm::vec4(v.position, 1.0f)));
-    const float start2 = kFog.x * kFog.x;
-    groundCutIndices_.clear();
-    for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
-        const uint32_t* tri = &g.indices[i];
-        if (std::max({tri[0], tri[1], tri[2]}) >= groundPoints_.size()) continue;
-        const glm::vec3 p[3] = {groundPoints_[tri[0]], groundPoints_[tri[1]], groundPoints_[tri[2]]};
-        auto past = [&](const glm::vec3& q) { return glm::dot(q - camPos, q - camPos) > start2; };
-        if (!past(p[0]) && !past(p[1]) && !past(p[2])) continue;
-        const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
-        const float radius =
-            std::max({glm::length(p[0] - centre), glm::length(p[1] - centre), glm::length(p[2] - centre)});
-        if (frustum.sees(centre, radius)) groundCutIndices_.insert(groundCutIndices_.end(), tri, tri + 3);
-    }
-    if (groundCutIndices_.empty()) return;
-    if (!groundCut_.vao) {
-        // The meadow's own vertex buffer and layout, with indices of its own.
-        gl::GenVertexArrays(1, &groundCut_.vao);
-        gl::BindVertexArray(groundCut_.vao);
-        gl::BindBuffer(GL_ARRAY_BUFFER, meadow.vbo);
-        vertexLayout();
-        gl::GenBuffers(1, &groundCut_.ibo);
-    }
-    gl::BindVertexArray(groundCut_.vao);
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, groundCut_.ibo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(groundCutIndices_.size() * sizeof(uint32_t)),
-                   groundCutIndices_.data(), GL_STREAM_DRAW);
-    groundCut_.count = int(groundCutIndices_.size());
-    use(foggedGround_);
-    gl::Enable(GL_CLIP_DISTANCE0);
-    draw(groundCut_, world, colour);
-    gl::Disable(GL_CLIP_DISTANCE0);
-}
-
 void SceneRenderer::use(ShaderProgram& p) {
     if (current_ == &p) return;
     current_ = &p;
     p.use();
 }
 
-void SceneRenderer::flush(MeshData& data, GpuMesh& gpu) {
+void SceneRenderer::flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour) {
     if (data.indices.empty()) return;
     if (!gpu.vao) {
         gpu = upload(data, false);
@@ -539,7 +545,7 @@ void SceneRenderer::flush(MeshData& data, GpuMesh& gpu) {
     }
     MeshData* keep = stream_;
     stream_ = nullptr;
-    draw(gpu, glm::mat4(1.0f), glm::vec4(1.0f));
+    draw(gpu, glm::mat4(1.0f), colour);
     stream_ = keep;
     data.vertices.clear();
     data.indices.clear();
@@ -877,6 +883,9 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
             skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
         }
     }
+    // Cut here, not by the renderer: it would cut face by face on the thread that draws.
+    if (!skyShows && ground && groundMesh->cpu)
+        cutPast(*groundMesh->cpu, ground->world, camPos, kFog.x, frustum, frame_.farMeadow);
     // Squares near to far as well: the near trees hide the far ones before they are shaded.
     // A square wholly far enough that a unit there is under this many pixels across is drawn
     // with fewer faces.
@@ -1012,10 +1021,12 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::Disable(GL_CULL_FACE);
         // The first picture draws the whole meadow with the common program: the software
         // renderer compiles a program at its first draw, which the first frame need not wait for.
-        if (!skyShows && framesDrawn_ > 0 && foggedGround_.id())
-            drawFarMeadow(m, ground->world, colourFor(*ground->r, m), frustum, camPos);
-        else
+        if (!skyShows && framesDrawn_ > 0 && foggedGround_.id()) {
+            use(foggedGround_);
+            flush(frame_.farMeadow, farMeadowGpu_, colourFor(*ground->r, m));
+        } else {
             draw(m, ground->world, colourFor(*ground->r, m));
+        }
         gl::Enable(GL_CULL_FACE);
     }
     for (const Item& item : solid_) {

@@ -71,6 +71,12 @@ glm::vec3 litColour(const glm::vec3& colour, const glm::vec3& normal, const Ligh
 // then no pixel of a sky that far out can show.
 bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach);
 
+// The part of a mesh, placed by `world`, farther than `start` from `eye`, among the faces the
+// frustum may see: in world space, each vertex's distance from the eye in uv.x. A face that
+// crosses the line is cut where the distance along each edge, taken linearly, reaches it.
+void cutPast(const MeshData& mesh, const glm::mat4& world, const glm::vec3& eye, float start, const Frustum& frustum,
+             MeshData& out);
+
 // A letter card moved into the world, front and back, its uv mapped into its atlas cell
 // (offset xy, size zw); the back's glyph is mirrored so that it reads from behind.
 void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
@@ -116,7 +122,7 @@ private:
     bool streamTwoSided_ = false;
     MeshData solidStream_, cardStream_;
     GpuMesh solidGpu_, cardGpu_;
-    void flush(MeshData& data, GpuMesh& gpu);
+    void flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour = glm::vec4(1.0f));
     const GpuMesh& mesh(const std::string& name);
     void draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour);
     // Where a text's card lies in the letter atlas (offset, size in uv); made on first use.
@@ -128,9 +134,6 @@ private:
                           const glm::mat4& view);
     void drawFigure(Creature c, const Renderer& r, const glm::mat4& world, float distance);
     void drawEffect(const ParticleEffect& fx, const glm::mat4& view);
-    // The meadow the fog reaches, with the fog worked out per pixel.
-    void drawFarMeadow(const GpuMesh& meadow, const glm::mat4& world, const glm::vec4& colour, const Frustum& frustum,
-                       const glm::vec3& camPos);
     glm::vec4 colourFor(const Renderer& r, const GpuMesh& m) const;
 
     TextShaper* text_ = nullptr;
@@ -146,11 +149,7 @@ private:
     float pixelsPerUnit_ = 0.0f;  // on screen, of something one unit across one unit away
     std::vector<glm::vec3> girlJoints_;
     GpuMesh quad_, skyDome_;
-    // The meadow's faces that reach past the fog's start and may be in view: the meadow's own
-    // vertices, drawn through indices chosen each frame.
-    GpuMesh groundCut_;
-    std::vector<uint32_t> groundCutIndices_;
-    std::vector<glm::vec3> groundPoints_;  // the meadow's vertices in the world, this frame
+    GpuMesh farMeadowGpu_;
     glm::vec3 skySun_{0.0f};  // the sun the dome's colours were worked out for
     glm::vec3 girlCentre_{0.0f}, figureCentre_[size_t(Creature::Count)];
     float girlRadius_ = 0.0f, figureRadius_[size_t(Creature::Count)] = {};
@@ -202,6 +201,7 @@ private:
         double now = 0.0;
         float reach = 0.0f;
         int ground = -1;  // in solid_
+        MeshData farMeadow;  // the meadow past the fog's start, cut
     };
     Frame frame_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;

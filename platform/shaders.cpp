@@ -152,11 +152,10 @@ void main() {
     vUv = aUv;
 #elif defined(FOGGED_ONLY)
     // Nearer than the fog the meadow is one colour, the one the screen was cleared to: that
-    // part is cut away. The fog is worked out per pixel from the same distance that places
-    // the cut, so it is exactly 0 along it.
+    // part comes cut away, with each corner's distance in aUv.x, taken linearly along the cut
+    // edges. The fog is worked out per pixel from it, so it is exactly 0 along the cut.
     vColour = vec4(tint * light, uTint.a);
-    vDistance = d;
-    gl_ClipDistance[0] = d - uFog.x;
+    vDistance = aUv.x;
 #elif defined(TEXTURED)
     vColour = vec4(tint * light * (1.0 - fog), uTint.a);
     vFogAdd = uFogColour * fog;

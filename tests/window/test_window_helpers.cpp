@@ -492,6 +492,53 @@ TEST(Sky, SkippedOnlyWhenTheGroundFillsEveryRayNearerThanTheDome) {
         EXPECT_EQ(groundHidesSky(view(c.eye, c.at), glm::vec3(0), c.groundRadius, 450.0f), c.hidden) << c.what;
 }
 
+TEST(FarMeadow, CutWhereTheDistanceAlongEachEdgeReachesTheFogAndOnlyWhatIsInView) {
+    // Looking down -z from the origin; faces on the ground plane y = -1, fog from 10 on.
+    const Frustum f(glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) *
+                    glm::lookAt(glm::vec3(0), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+    auto face = [](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        MeshData m;
+        for (glm::vec3 p : {a, b, c}) m.vertices.push_back({p, {0, 1, 0}, glm::vec4(1.0f), {0, 0}});
+        m.indices = {0, 1, 2};
+        return m;
+    };
+    struct Case {
+        const char* what;
+        MeshData mesh;
+        size_t corners, faces;
+    } cases[] = {
+        {"wholly nearer", face({-1, -1, -2}, {1, -1, -2}, {0, -1, -5}), 0, 0},
+        {"wholly past, kept whole", face({-1, -1, -20}, {1, -1, -20}, {0, -1, -30}), 3, 1},
+        {"one corner past: a smaller face", face({-1, -1, -5}, {1, -1, -5}, {0, -1, -20}), 3, 1},
+        {"two corners past: four corners in two faces", face({-1, -1, -5}, {1, -1, -20}, {-1, -1, -20}), 4, 2},
+        {"past but behind the eye", face({-1, -1, 20}, {1, -1, 20}, {0, -1, 30}), 0, 0},
+        {"a corner out of range is skipped", face({-1, -1, -20}, {1, -1, -20}, {0, -1, -30}), 0, 0},
+    };
+    cases[5].mesh.indices = {0, 1, 7};
+    const glm::mat4 world(1.0f);
+    for (auto& c : cases) {
+        MeshData out;
+        out.vertices.push_back({});  // what was there goes
+        cutPast(c.mesh, world, glm::vec3(0), 10.0f, f, out);
+        ASSERT_EQ(out.vertices.size(), c.corners) << c.what;
+        EXPECT_EQ(out.indices.size(), c.faces * 3) << c.what;
+        for (const Vertex& v : out.vertices) {
+            // Each corner carries its distance; a cut corner is exactly at the fog's start.
+            const float d = glm::length(v.position);
+            EXPECT_GE(v.uv.x, 10.0f - 1e-4f) << c.what;
+            if (std::abs(v.uv.x - 10.0f) > 1e-4f) {
+                EXPECT_NEAR(v.uv.x, d, 1e-4f) << c.what;
+            }
+            EXPECT_NEAR(v.position.y, -1.0f, 1e-5f) << c.what;
+        }
+        for (uint32_t i : out.indices) EXPECT_LT(i, out.vertices.size()) << c.what;
+    }
+    // Placed by its world transform: moved 15 along -z, the nearer face is wholly past the fog.
+    MeshData out;
+    cutPast(cases[0].mesh, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -15)), glm::vec3(0), 10.0f, f, out);
+    EXPECT_EQ(out.vertices.size(), 3u);
+}
+
 TEST(Meshes, EveryNamedModelIsWellFormedNearAndFar) {
     auto box = [](const MeshData& m, glm::vec3& lo, glm::vec3& hi) {
         lo = hi = m.vertices[0].position;
