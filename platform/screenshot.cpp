@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include "platform/gl.h"
 
@@ -22,15 +21,15 @@ bool writePng(const std::string& file, const std::vector<uint8_t>& rgba, int wid
         error = "screenshot: no picture to write";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = std::string("screenshot: ") + SDL_GetError();
-        return false;
-    }
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) error = "screenshot: cannot write " + file + " (" + SDL_GetError() + ")";
-    SDL_FreeSurface(s);
+    // libpng is in the process already (the font library reads PNG glyphs with it).
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    const bool ok = png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), width * 4, nullptr) != 0;
+    if (!ok) error = "screenshot: cannot write " + file + " (" + image.message + ")";
+    png_image_free(&image);
     return ok;
 }
 

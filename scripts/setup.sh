@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libglm-dev zlib1g-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
   libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-noto-core fonts-dejavu-core
   libespeak-ng-dev espeak-ng-data
   xvfb xauth
