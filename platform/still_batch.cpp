@@ -90,4 +90,33 @@ void appendStillBack(MeshData& into, const MeshData& model, const StillMember& m
     for (size_t t = firstIndex; t + 2 < into.indices.size(); t += 3) std::swap(into.indices[t + 1], into.indices[t + 2]);
 }
 
+namespace {
+// Outside faces wind so that this normal points out; one seen edge on shows nothing.
+bool turnedTowards(const MeshData& mesh, const uint32_t* face, const glm::vec3& eye) {
+    const size_t count = mesh.vertices.size();
+    if (face[0] >= count || face[1] >= count || face[2] >= count) return false;
+    const glm::vec3& a = mesh.vertices[face[0]].position;
+    const glm::vec3 n = glm::cross(mesh.vertices[face[1]].position - a, mesh.vertices[face[2]].position - a);
+    return glm::dot(n, eye - a) > 0.0f;
+}
+}  // namespace
+
+void dropFacesTurnedAway(MeshData& mesh, size_t first, const glm::vec3& eye) {
+    std::vector<uint32_t>& idx = mesh.indices;
+    size_t out = first;
+    for (size_t t = first; t + 2 < idx.size(); t += 3)
+        if (turnedTowards(mesh, &idx[t], eye)) {
+            idx[out++] = idx[t];
+            idx[out++] = idx[t + 1];
+            idx[out++] = idx[t + 2];
+        }
+    idx.resize(std::min(out, idx.size()));
+}
+
+void facesTowards(const MeshData& mesh, const glm::vec3& eye, std::vector<uint32_t>& out) {
+    out.clear();
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        if (turnedTowards(mesh, &mesh.indices[t], eye)) out.insert(out.end(), &mesh.indices[t], &mesh.indices[t] + 3);
+}
+
 }  // namespace pw

@@ -307,6 +307,38 @@ TEST(StillBatch, MergedInWorldSpaceWithTheTintBakedAndSplitIntoSquares) {
     EXPECT_EQ(e.vertices[0].colour, glm::vec4(0.2f, 0.2f, 0.2f, 0)) << "fixed colours stay";
 }
 
+TEST(StillBatch, FacesTurnedFromTheEyeAreLeftOutAsCullingWould) {
+    // A unit box seen from off a corner shows three sides, two faces each.
+    const MeshData box = makeBox();
+    const glm::vec3 eye(10, 3, 4);
+    std::vector<uint32_t> kept;
+    facesTowards(box, eye, kept);
+    ASSERT_EQ(kept.size(), 18u);
+    for (size_t t = 0; t < kept.size(); t += 3) {
+        const glm::vec3 a = box.vertices[kept[t]].position, b = box.vertices[kept[t + 1]].position,
+                        c = box.vertices[kept[t + 2]].position;
+        // The side a kept face lies on is one the eye is outside of.
+        const glm::vec3 centre = (a + b + c) / 3.0f;
+        const int axis = std::abs(centre.x) > 0.4f ? 0 : std::abs(centre.y) > 0.4f ? 1 : 2;
+        EXPECT_GT(centre[axis] * eye[axis], 0.0f) << t;
+    }
+    // In place, from a first index on: what came before stays, a face with a corner out of
+    // range goes, and a back copy shows the sides the front hides.
+    MeshData m;
+    StillMember placed;
+    appendStill(m, box, placed);
+    const size_t first = m.indices.size();
+    appendStillBack(m, box, placed);
+    m.indices.insert(m.indices.end(), {0u, 1u, 999u});
+    dropFacesTurnedAway(m, first, eye);
+    EXPECT_EQ(m.indices.size(), first + 18u);
+    std::vector<uint32_t> front(m.indices.begin(), m.indices.begin() + std::ptrdiff_t(first));
+    EXPECT_EQ(front, box.indices);
+    const std::set<uint32_t> frontKept(kept.begin(), kept.end());
+    for (size_t i = first; i < m.indices.size(); ++i)
+        EXPECT_EQ(frontKept.count(m.indices[i] - uint32_t(box.vertices.size())), 0u) << "the back of a hidden side";
+}
+
 TEST(LetterCards, FrontAndBackReadTheRightWayInsideTheirCell) {
     const MeshData card = buildModel("letter");
     MeshData out;
