@@ -503,16 +503,11 @@ void SceneRenderer::rebuildStill() {
     const float cell = 16.0f;
     const std::vector<MeshData> near = mergeStill(still_.members(), cell, model);
     const std::vector<MeshData> far = mergeStill(still_.members(), cell, farModel);
-    // Each keeps its faces on the CPU as well: those turned from the camera are left out.
     for (size_t i = 0; i < near.size(); ++i) {
         if (near[i].empty()) continue;
         StillPiece piece;
         piece.near = upload(near[i], false);
-        piece.near.cpu = std::make_shared<const MeshData>(std::move(near[i]));
-        if (i < far.size() && !far[i].empty()) {
-            piece.far = upload(far[i], false);
-            piece.far.cpu = std::make_shared<const MeshData>(std::move(far[i]));
-        }
+        if (i < far.size() && !far[i].empty()) piece.far = upload(far[i], false);
         stillPieces_.push_back(std::move(piece));
     }
 }
@@ -556,7 +551,7 @@ void SceneRenderer::flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour)
     data.indices.clear();
 }
 
-void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour, int count) {
+void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour) {
     if (stream_) {
         if (!m.cpu) return;
         StillMember placed;
@@ -572,11 +567,10 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
     p.set("uModel", model);
     p.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
     p.set("uTint", colour);
-    if (count < 0 || count > m.count) count = m.count;
     gl::BindVertexArray(m.vao);
-    gl::DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
-    triangles_ += count / 3;
+    triangles_ += m.count / 3;
 }
 
 glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
@@ -911,11 +905,6 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     }
     std::sort(piecesInView_.begin(), piecesInView_.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
-    stillFaces_.resize(piecesInView_.size());
-    for (size_t i = 0; i < piecesInView_.size(); ++i) {
-        const GpuMesh& piece = *piecesInView_[i].first;
-        if (piece.cpu) facesTowards(*piece.cpu, camPos, stillFaces_[i]);
-    }
     // The letter cards, built into one stream.
     if (!cards_.empty()) {
         static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
@@ -1073,18 +1062,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The scenery, near to far, then everything that moves in one draw.
     use(lit_);
     lit_.set("uEmissive", 0.0f);
-    for (size_t i = 0; i < piecesInView_.size() && i < stillFaces_.size(); ++i) {
-        const GpuMesh& piece = *piecesInView_[i].first;
-        const std::vector<uint32_t>& faces = stillFaces_[i];
-        if (!piece.cpu) {
-            draw(piece, glm::mat4(1.0f), glm::vec4(1.0f));
-        } else if (!faces.empty()) {
-            gl::BindVertexArray(piece.vao);
-            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(faces.size() * sizeof(uint32_t)), faces.data(),
-                           GL_STREAM_DRAW);
-            draw(piece, glm::mat4(1.0f), glm::vec4(1.0f), int(faces.size()));
-        }
-    }
+    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
     flush(solidStream_, solidGpu_);
     // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
     // round the camera just inside the far plane, its colours worked out once per sun, drawn

@@ -125,8 +125,7 @@ private:
     GpuMesh solidGpu_, cardGpu_;
     void flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour = glm::vec4(1.0f));
     const GpuMesh& mesh(const std::string& name);
-    // `count` indices from the first, all when negative.
-    void draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour, int count = -1);
+    void draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour);
     // Where a text's card lies in the letter atlas (offset, size in uv); made on first use.
     glm::vec4 letterCell(const std::string& text);
     void drawGirl(Runtime& rt, const Renderer& r, const glm::mat4& world, const glm::vec4& colour);
@@ -190,7 +189,6 @@ private:
     std::vector<StillPiece> stillPieces_;
     std::map<std::string, MeshData> farModels_;
     std::vector<std::pair<const GpuMesh*, float>> piecesInView_;  // with their distance
-    std::vector<std::vector<uint32_t>> stillFaces_;  // of each piece in view, those turned to the camera
     void rebuildStill();
     std::vector<const ParticleEffect*> effects_;
     // What prepare found, for render.

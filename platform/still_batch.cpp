@@ -113,10 +113,4 @@ void dropFacesTurnedAway(MeshData& mesh, size_t first, const glm::vec3& eye) {
     idx.resize(std::min(out, idx.size()));
 }
 
-void facesTowards(const MeshData& mesh, const glm::vec3& eye, std::vector<uint32_t>& out) {
-    out.clear();
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
-        if (turnedTowards(mesh, &mesh.indices[t], eye)) out.insert(out.end(), &mesh.indices[t], &mesh.indices[t] + 3);
-}
-
 }  // namespace pw

@@ -62,8 +62,6 @@ void appendStillBack(MeshData& into, const MeshData& model, const StillMember& m
 // Drops the faces from index `first` on that turn their back to `eye`, as culling would. The
 // software renderer would shade their corners and set them up only to throw them away.
 void dropFacesTurnedAway(MeshData& mesh, size_t first, const glm::vec3& eye);
-// The indices of the faces of `mesh` that turn towards `eye`, in `out`.
-void facesTowards(const MeshData& mesh, const glm::vec3& eye, std::vector<uint32_t>& out);
 
 template <class ModelFn>
 std::vector<MeshData> mergeStill(const std::vector<StillMember>& members, float cell, ModelFn&& model) {

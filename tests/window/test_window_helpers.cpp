@@ -311,8 +311,9 @@ TEST(StillBatch, FacesTurnedFromTheEyeAreLeftOutAsCullingWould) {
     // A unit box seen from off a corner shows three sides, two faces each.
     const MeshData box = makeBox();
     const glm::vec3 eye(10, 3, 4);
-    std::vector<uint32_t> kept;
-    facesTowards(box, eye, kept);
+    MeshData seen = box;
+    dropFacesTurnedAway(seen, 0, eye);
+    const std::vector<uint32_t>& kept = seen.indices;
     ASSERT_EQ(kept.size(), 18u);
     for (size_t t = 0; t < kept.size(); t += 3) {
         const glm::vec3 a = box.vertices[kept[t]].position, b = box.vertices[kept[t + 1]].position,
