@@ -127,13 +127,12 @@ bool UiRenderer::init(TextShaper* text, std::string& error) {
     gl::EnableVertexAttribArray(AttrShade);
     gl::VertexAttribPointer(AttrShade, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, shade)));
     gl::BindVertexArray(0);
-    const int side = packer_.side();
     gl::GenTextures(1, &atlas_);
     gl::BindTexture(GL_TEXTURE_2D, atlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Left unfilled: only places an entry has been written to are ever read (nearest texels,
-    // never across an entry's edge), and untouched memory costs nothing.
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    // never across an entry's edge). The driver keeps every texel in memory all the same.
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, packer_.width(), packer_.height(), 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -149,7 +148,7 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     const glm::ivec2 shown(c.width, c.height);
     // Too large for the atlas: halve it until it fits (drawn stretched back to its size,
     // each texel as a block of pixels).
-    while (c.width + 1 > packer_.side() || c.height + 1 > packer_.side()) {
+    while (c.width + 1 > packer_.width() || c.height + 1 > packer_.height()) {
         c.rg = halveImage(c.rg, c.width, c.height, 2);
         c.width = std::max(1, c.width / 2);
         c.height = std::max(1, c.height / 2);
@@ -517,7 +516,7 @@ void UiRenderer::beginDrawing(glm::ivec2 drawable) {
     program_.use();
     program_.set("uViewport", glm::vec2(drawable));
     program_.set("uAtlas", 0);
-    program_.set("uAtlasSize", glm::vec2(float(packer_.side())));
+    program_.set("uAtlasSize", glm::vec2(float(packer_.width()), float(packer_.height())));
     gl::ActiveTexture(GL_TEXTURE0);
 }
 

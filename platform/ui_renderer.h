@@ -120,7 +120,8 @@ private:
     TextShaper* text_ = nullptr;
     ShaderProgram program_;
     unsigned vao_ = 0, vbo_ = 0, atlas_ = 0;
-    AtlasPacker packer_{1024};
+    // Wide enough for the widest panel; one screen's shapes and texts take under half of it.
+    AtlasPacker packer_{1024, 512};
     std::unordered_map<std::string, AtlasEntry> entries_;
     // Boxes drawn this frame and the last, as nine slices: one that keeps its size gets an
     // entry of its own and is drawn whole, while one whose size moves stays in slices.

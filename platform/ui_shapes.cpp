@@ -123,23 +123,39 @@ bool nineSliceFor(const ShapeForm& box, NineSlice& out) {
 }
 
 bool AtlasPacker::place(int w, int h, glm::ivec2& at) {
-    if (w <= 0 || h <= 0 || w + 1 > side_ || h + 1 > side_) return false;
-    for (auto& s : shelves_)
-        if (s.height >= h + 1 && s.height <= (h + 1) * 3 / 2 + 2 && s.used + w + 1 <= side_) {
-            at = {s.used, s.y};
-            s.used += w + 1;
-            return true;
+    if (w <= 0 || h <= 0 || w + 1 > width_ || h + 1 > height_) return false;
+    const int needW = w + 1, needH = h + 1;
+    // The highest place: for each run as the left edge, the lowest top under the entry's width.
+    int bestTop = height_, bestX = 0;
+    size_t bestFirst = 0;
+    for (size_t i = 0; i < skyline_.size(); ++i) {
+        const int x = skyline_[i].x;
+        if (x + needW > width_) break;
+        int top = 0;
+        for (size_t k = i; k < skyline_.size() && skyline_[k].x < x + needW; ++k) top = std::max(top, skyline_[k].top);
+        if (top + needH <= height_ && top < bestTop) {
+            bestTop = top;
+            bestX = x;
+            bestFirst = i;
         }
-    if (nextY_ + h + 1 > side_) return false;
-    shelves_.push_back({nextY_, h + 1, w + 1});
-    at = {0, nextY_};
-    nextY_ += h + 1;
+    }
+    if (bestTop + needH > height_) return false;
+    // The runs under the entry give way to one run at its bottom; a run cut by its right edge
+    // keeps what sticks out.
+    const int right = bestX + needW;
+    size_t last = bestFirst;
+    while (last < skyline_.size() && skyline_[last].x < right) ++last;
+    Run tail{right, 0, 0};
+    const Run& cut = skyline_[last - 1];
+    const bool keepsTail = cut.x + cut.width > right;
+    if (keepsTail) tail = {right, cut.x + cut.width - right, cut.top};
+    skyline_.erase(skyline_.begin() + std::ptrdiff_t(bestFirst), skyline_.begin() + std::ptrdiff_t(last));
+    auto pos = skyline_.insert(skyline_.begin() + std::ptrdiff_t(bestFirst), Run{bestX, needW, bestTop + needH});
+    if (keepsTail) skyline_.insert(pos + 1, tail);
+    at = {bestX, bestTop};
     return true;
 }
 
-void AtlasPacker::clear() {
-    shelves_.clear();
-    nextY_ = 0;
-}
+void AtlasPacker::clear() { skyline_.assign(1, Run{0, width_, 0}); }
 
 }  // namespace pw

@@ -47,24 +47,26 @@ struct NineSlice {
 };
 bool nineSliceFor(const ShapeForm& box, NineSlice& out);
 
-// Rows of entries packed into one square texture; when full, everything is dropped and packing
-// starts again (the caller draws what it has first).
+// Entries packed into one texture, each placed as high up as it fits (a skyline: how far down
+// each run of columns is taken), so that entries of many heights share the rows. When full,
+// everything is dropped and packing starts again (the caller draws what it has first).
 class AtlasPacker {
 public:
-    explicit AtlasPacker(int side) : side_(side) {}
-    int side() const { return side_; }
+    AtlasPacker(int width, int height) : width_(width), height_(height) { clear(); }
+    explicit AtlasPacker(int side) : AtlasPacker(side, side) {}
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Top-left corner of a free w x h place, one empty pixel kept round it; false when full
     // or too large.
     bool place(int w, int h, glm::ivec2& at);
     void clear();
 
 private:
-    struct Shelf {
-        int y, height, used;
+    struct Run {
+        int x, width, top;  // columns x .. x + width - 1 are taken down to row `top`
     };
-    int side_;
-    int nextY_ = 0;
-    std::vector<Shelf> shelves_;
+    int width_, height_;
+    std::vector<Run> skyline_;
 };
 
 }  // namespace pw

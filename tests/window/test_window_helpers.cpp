@@ -480,6 +480,17 @@ TEST(UiShapes, AtlasPlacesDoNotOverlapAndStartAgainWhenFull) {
     atlas.clear();
     EXPECT_TRUE(atlas.place(60, 60, at));
     EXPECT_EQ(at, glm::ivec2(0, 0));
+    // Entries of different heights share rows: two half-height ones beside a tall one, and a
+    // narrow one in the gap left over them.
+    AtlasPacker wide(64, 32);
+    const struct {
+        glm::ivec2 size, at;
+    } fits[] = {{{31, 31}, {0, 0}}, {{31, 15}, {32, 0}}, {{20, 15}, {32, 16}}, {{10, 15}, {53, 16}}};
+    for (const auto& f : fits) {
+        ASSERT_TRUE(wide.place(f.size.x, f.size.y, at)) << f.size.x << "x" << f.size.y;
+        EXPECT_EQ(at, f.at) << f.size.x << "x" << f.size.y;
+    }
+    EXPECT_FALSE(wide.place(1, 1, at)) << "full";
 }
 
 TEST(HalveImage, AveragesEachTwoByTwoAndKeepsOddEdges) {
