@@ -166,6 +166,11 @@ int runWindowed(const Options& opts) {
         ui.setPointer(input.hovered(), input.pressed());
         ui.prepare(rt, size);
     };
+    // What a step changes outside the game: the sounds playing and the window's title.
+    auto afterStep = [&] {
+        audio.update(rt.audio());
+        if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
+    };
     // Input, then one step of the game.
     auto advance = [&] {
         SDL_Event e;
@@ -197,15 +202,13 @@ int runWindowed(const Options& opts) {
         lastStep = stepStart;
         input.beforeFrame(rt);
         if (!session.step(dt)) running = false;
-        audio.update(rt.audio());
-        if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
+        afterStep();
         stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
         prepare();
     };
 
     // The first step was taken while the window opened.
-    audio.update(rt.audio());
-    if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
+    afterStep();
     lastStep = std::chrono::steady_clock::now();
     prepare();
     while (running) {

@@ -17,6 +17,10 @@ bool DebugLog::toFile(const std::string& path) {
     return true;
 }
 
+namespace {
+void printLine(std::FILE* to, const LogLine& line) { std::fprintf(to, "%.3f %s\n", line.time, line.text.c_str()); }
+}  // namespace
+
 void DebugLog::write(double time, const std::string& text) {
     LogLine line{time, text};
     switch (sink_) {
@@ -24,10 +28,10 @@ void DebugLog::write(double time, const std::string& text) {
             if (holding_)
                 held_.push_back(line);
             else
-                std::fprintf(stderr, "%.3f %s\n", time, text.c_str());
+                printLine(stderr, line);
             break;
         case Sink::File:
-            std::fprintf(file_, "%.3f %s\n", time, text.c_str());
+            printLine(file_, line);
             std::fflush(file_);
             break;
         case Sink::Memory: lines_.push_back(line); break;
@@ -39,7 +43,7 @@ void DebugLog::write(double time, const std::string& text) {
 void DebugLog::release(bool print) {
     holding_ = false;
     if (print)
-        for (const LogLine& l : held_) std::fprintf(stderr, "%.3f %s\n", l.time, l.text.c_str());
+        for (const LogLine& l : held_) printLine(stderr, l);
     held_.clear();
 }
 

@@ -560,7 +560,7 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
         const size_t first = stream_->indices.size();
         appendStill(*stream_, *m.cpu, placed);
         if (streamTwoSided_) appendStillBack(*stream_, *m.cpu, placed);
-        dropFacesTurnedAway(*stream_, first, streamEye_);
+        dropFacesTurnedAway(*stream_, first, frame_.camPos);
         return;
     }
     ShaderProgram& p = current_ ? *current_ : lit_;
@@ -785,6 +785,8 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     solidStream_.indices.clear();
     cardStream_.vertices.clear();
     cardStream_.indices.clear();
+    farMeadow_.vertices.clear();
+    farMeadow_.indices.clear();
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
     Camera* cam = pickCamera(rt);
     frame_.camera = cam != nullptr;
@@ -794,6 +796,7 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     const glm::mat4 viewProj = proj * view;
     pixelsPerUnit_ = std::abs(proj[1][1]) * float(drawable.y) * 0.5f;
     const glm::vec3 camPos = cam->object().position();
+    frame_.camPos = camPos;  // the stream leaves out the faces turned from it
 
     Light light;
     glm::vec3& lightDir = light.towards;
@@ -887,7 +890,7 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     }
     // Cut here, not by the renderer: it would cut face by face on the thread that draws.
     if (!skyShows && ground && groundMesh->cpu)
-        cutPast(*groundMesh->cpu, ground->world, camPos, kFog.x, frustum, frame_.farMeadow);
+        cutPast(*groundMesh->cpu, ground->world, camPos, kFog.x, frustum, farMeadow_);
     // Squares near to far as well: the near trees hide the far ones before they are shaded.
     // A square wholly far enough that a unit there is under this many pixels across is drawn
     // with fewer faces.
@@ -928,7 +931,6 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
         const glm::mat4& world = item.world;
         Creature creature;
         stream_ = &solidStream_;
-        streamEye_ = camPos;
         streamTwoSided_ = false;
         if (r->mesh == "girl") {
             drawGirl(rt, *r, world, tintOf(*r));
@@ -945,7 +947,6 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     streamTwoSided_ = false;
     frame_.view = view;
     frame_.viewProj = viewProj;
-    frame_.camPos = camPos;
     frame_.light = light;
     frame_.now = now;
     frame_.reach = reach;
@@ -1026,7 +1027,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         // renderer compiles a program at its first draw, which the first frame need not wait for.
         if (!skyShows && framesDrawn_ > 0 && foggedGround_.id()) {
             use(foggedGround_);
-            flush(frame_.farMeadow, farMeadowGpu_, colourFor(*ground->r, m));
+            flush(farMeadow_, farMeadowGpu_, colourFor(*ground->r, m));
         } else {
             draw(m, ground->world, colourFor(*ground->r, m));
         }

@@ -120,8 +120,8 @@ private:
     // one draw for many models. Two-sided meshes go in with their back faces as well.
     MeshData* stream_ = nullptr;
     bool streamTwoSided_ = false;
-    glm::vec3 streamEye_{0.0f};  // faces turned from it are left out of the stream
     MeshData solidStream_, cardStream_;
+    MeshData farMeadow_;  // the meadow past the fog's start, cut
     GpuMesh solidGpu_, cardGpu_;
     void flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour = glm::vec4(1.0f));
     const GpuMesh& mesh(const std::string& name);
@@ -202,7 +202,6 @@ private:
         double now = 0.0;
         float reach = 0.0f;
         int ground = -1;  // in solid_
-        MeshData farMeadow;  // the meadow past the fog's start, cut
     };
     Frame frame_;
     int drawCalls_ = 0, culled_ = 0, triangles_ = 0;
