@@ -167,7 +167,9 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     gl::BindTexture(GL_TEXTURE_2D, atlas_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, c.width, c.height, GL_RG, GL_UNSIGNED_BYTE, c.rg.data());
-    return &entries_.emplace(key, AtlasEntry{at, c.width, c.height, shown}).first->second;
+    // A quad costs about as much as this many texels looked up and blended.
+    constexpr int kBandCost = 256;
+    return &entries_.emplace(key, AtlasEntry{at, c.width, c.height, shown, coveredBands(c, kBandCost)}).first->second;
 }
 
 void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
@@ -180,6 +182,16 @@ void UiRenderer::put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, cons
                            {{b.x, b.y}, {src1.x, src1.y}, colour, shade}, {{a.x, b.y}, {src0.x, src1.y}, colour, shade}};
     batch_.insert(batch_.end(), std::begin(v), std::end(v));
     ++quads_;
+}
+
+void UiRenderer::putEntry(const AtlasEntry& e, const ScreenRect& dst, const glm::vec4& colour, const glm::vec4& shade) {
+    // Texels to pixels one to one, or in blocks for an entry that was halved to fit.
+    const glm::vec2 scale(dst.w / float(std::max(e.width, 1)), dst.h / float(std::max(e.height, 1)));
+    const glm::vec2 at(e.at);
+    for (const TexelRect& b : e.bands)
+        put({dst.x + float(b.x0) * scale.x, dst.y + float(b.y0) * scale.y, float(b.x1 - b.x0) * scale.x,
+             float(b.y1 - b.y0) * scale.y},
+            at + glm::vec2(float(b.x0), float(b.y0)), at + glm::vec2(float(b.x1), float(b.y1)), colour, shade);
 }
 
 void UiRenderer::flush() {
@@ -258,14 +270,11 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
         return;
     }
     const AtlasEntry* e = entry(key, [&] { return rasterShape(form); });
-    if (!e) return;
-    put({x, y, w, h}, glm::vec2(e->at), glm::vec2(e->at) + glm::vec2(float(e->width), float(e->height)), colour,
-        shade);
+    if (e) putEntry(*e, {x, y, w, h}, colour, shade);
 }
 
 void UiRenderer::textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour) {
-    put({std::round(x), std::round(y), float(e.shown.x), float(e.shown.y)}, glm::vec2(e.at),
-        glm::vec2(e.at) + glm::vec2(float(e.width), float(e.height)), colour);
+    putEntry(e, {std::round(x), std::round(y), float(e.shown.x), float(e.shown.y)}, colour);
 }
 
 void UiRenderer::box(const ScreenRect& r, const glm::vec4& c, float radius, float border, float shadow) {
@@ -431,7 +440,13 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
 
 const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth) {
     if (text.empty()) return nullptr;
-    const std::string key = "t" + std::to_string(pixelSize) + "/" + std::to_string(maxWidth) + "/" + text;
+    // Appended, not summed: g++ 12 warns falsely on the sum at -O3.
+    std::string key = "t";
+    key += std::to_string(pixelSize);
+    key += '/';
+    key += std::to_string(maxWidth);
+    key += '/';
+    key += text;
     return entry(key, [&] {
         Coverage c;
 #ifdef PW_UI_HAS_TEXT

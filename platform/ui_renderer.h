@@ -96,6 +96,7 @@ private:
         glm::ivec2 at{0};
         int width = 0, height = 0;
         glm::ivec2 shown{0};
+        std::vector<TexelRect> bands;  // what of it has any cover, from its corner
     };
     struct UiVertex {
         glm::vec2 position;  // window pixels, y down
@@ -108,6 +109,8 @@ private:
     void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour);
     void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
              const glm::vec4& shade = kShadow);
+    // A whole entry drawn over dst: only its covered bands.
+    void putEntry(const AtlasEntry& e, const ScreenRect& dst, const glm::vec4& colour, const glm::vec4& shade = kShadow);
     void flush();
     void setClip(const UiItem& item);
     // Builds the frame's quads; drawn at once unless deferred, when they wait in runs.

@@ -109,6 +109,67 @@ Coverage rasterShape(const ShapeForm& s) {
     return c;
 }
 
+std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost) {
+    std::vector<TexelRect> bands;
+    if (c.width <= 0 || c.height <= 0 || c.rg.size() < size_t(c.width) * size_t(c.height) * 2) return bands;
+    // Each row's covered columns, first .. last; rows with none are left out.
+    const int rows = c.height;
+    std::vector<int> first(size_t(rows), c.width), last(size_t(rows), -1);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const size_t i = (size_t(y) * size_t(c.width) + size_t(x)) * 2;
+            if (c.rg[i] == 0 && c.rg[i + 1] == 0) continue;
+            first[size_t(y)] = std::min(first[size_t(y)], x);
+            last[size_t(y)] = x;
+        }
+    // The cheapest split of rows 0 .. j - 1 into bands, by their area and their number.
+    constexpr long long kNone = -2;
+    std::vector<long long> best(size_t(rows) + 1, 0);
+    std::vector<long long> from(size_t(rows) + 1, kNone);  // where the last band starts; -1: row skipped
+    for (int j = 1; j <= rows; ++j) {
+        if (last[size_t(j - 1)] < 0) {
+            best[size_t(j)] = best[size_t(j - 1)];
+            from[size_t(j)] = -1;
+            continue;
+        }
+        int lo = c.width, hi = -1;
+        long long bestCost = -1, bestStart = 0;
+        for (int i = j - 1; i >= 0; --i) {
+            if (last[size_t(i)] >= 0) {
+                lo = std::min(lo, first[size_t(i)]);
+                hi = std::max(hi, last[size_t(i)]);
+            }
+            const long long cost = best[size_t(i)] + bandCost + (long long)(j - i) * (hi - lo + 1);
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestStart = i;
+            }
+        }
+        best[size_t(j)] = bestCost;
+        from[size_t(j)] = bestStart;
+    }
+    for (int j = rows; j > 0;) {
+        if (from[size_t(j)] == -1) {
+            --j;
+            continue;
+        }
+        const int i = int(from[size_t(j)]);
+        TexelRect b{c.width, i, 0, j};
+        for (int y = i; y < j; ++y)
+            if (last[size_t(y)] >= 0) {
+                b.x0 = std::min(b.x0, first[size_t(y)]);
+                b.x1 = std::max(b.x1, last[size_t(y)] + 1);
+            }
+        // A band never starts or ends on a row it skips.
+        while (last[size_t(b.y0)] < 0) ++b.y0;
+        while (last[size_t(b.y1 - 1)] < 0) --b.y1;
+        bands.push_back(b);
+        j = i;
+    }
+    std::reverse(bands.begin(), bands.end());
+    return bands;
+}
+
 bool nineSliceFor(const ShapeForm& box, NineSlice& out) {
     if (box.kind != ShapeKind::Box) return false;
     const int pad = box.pad();

@@ -38,6 +38,16 @@ struct Coverage {
 };
 Coverage rasterShape(const ShapeForm& s);
 
+// Texels x0 .. x1 - 1 by rows y0 .. y1 - 1 of a bitmap.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// Bands of whole rows that together hold every texel with any cover, each as narrow as its
+// rows allow. Drawn instead of the whole bitmap, they leave out only texels that add nothing,
+// which the software renderer would look up and blend all the same. Each band is weighed as
+// `bandCost` texels more, so that a few wide bands win over many tight ones.
+std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost);
+
 // A box of any size from one small tile: corners as drawn, edges and middle stretched from
 // the tile's middle row and column. Empty when the box is too small for its tile (draw it
 // whole then).

@@ -397,6 +397,57 @@ TEST(UiShapes, CoverAndShadowWhereTheShapeIs) {
     EXPECT_TRUE(rasterShape(ShapeForm{}).rg.empty());
 }
 
+TEST(UiShapes, CoveredBandsHoldEveryCoveredTexelOnceAndLeaveOutEmptyCorners) {
+    ShapeForm disc;
+    disc.kind = ShapeKind::Ellipse;
+    disc.width = disc.height = 200;
+    disc.shadow = 0.3f;  // green round it counts as cover too
+    ShapeForm ring = disc;
+    ring.shadow = 0;
+    ring.border = 6;
+    Coverage gaps;  // two blots with empty rows above, between and below
+    gaps.width = 50;
+    gaps.height = 40;
+    gaps.rg.assign(size_t(gaps.width * gaps.height) * 2, 0);
+    for (int y : {5, 6, 30})
+        for (int x = 10; x < 40; ++x) gaps.rg[(size_t(y * gaps.width + x)) * 2 + (y == 30 ? 1 : 0)] = 9;
+    for (const Coverage& c : {rasterShape(disc), rasterShape(ring), gaps}) {
+        const std::vector<TexelRect> bands = coveredBands(c, 256);
+        ASSERT_FALSE(bands.empty());
+        std::vector<int> hits(size_t(c.width * c.height), 0);
+        long long area = 0;
+        for (const TexelRect& b : bands) {
+            ASSERT_TRUE(b.x0 >= 0 && b.x0 < b.x1 && b.x1 <= c.width && b.y0 >= 0 && b.y0 < b.y1 && b.y1 <= c.height);
+            area += (long long)(b.x1 - b.x0) * (b.y1 - b.y0);
+            for (int y = b.y0; y < b.y1; ++y)
+                for (int x = b.x0; x < b.x1; ++x) ++hits[size_t(y * c.width + x)];
+        }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const size_t i = size_t(y * c.width + x);
+                ASSERT_LE(hits[i], 1) << "bands overlap at " << x << "," << y;
+                if (c.rg[i * 2] || c.rg[i * 2 + 1]) {
+                    ASSERT_EQ(hits[i], 1) << "covered texel left out at " << x << "," << y;
+                }
+            }
+        if (c.width != gaps.width) {
+            EXPECT_LT(area, (long long)c.width * c.height * 88 / 100) << "the corners stay in";
+        }
+    }
+    // Empty rows between blots are skipped, not drawn.
+    const std::vector<TexelRect> split = coveredBands(gaps, 256);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].y0, 5);
+    EXPECT_EQ(split[0].y1, 7);
+    EXPECT_EQ(split[1].y0, 30);
+    EXPECT_EQ(split[1].x0, 10);
+    EXPECT_EQ(split[1].x1, 40);
+    EXPECT_TRUE(coveredBands(Coverage{}, 256).empty());
+    Coverage blank = gaps;
+    std::fill(blank.rg.begin(), blank.rg.end(), 0);
+    EXPECT_TRUE(coveredBands(blank, 256).empty()) << "nothing to draw";
+}
+
 TEST(UiShapes, GreenCarriesTheLayerUnderTheShape) {
     auto at = [](const Coverage& c, int x, int y, int ch) { return int(c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2 + size_t(ch)]); };
     // A ring with its fill: red the ring, green the whole disc under it.
