@@ -121,21 +121,20 @@ MeshData makeCylinder(int segments, glm::vec4 colour, bool caps) {
     return m;
 }
 
-MeshData makeCone(int segments, glm::vec4 colour) {
+MeshData makeCone(int segments, glm::vec4 colour, bool base) {
     MeshData m;
     segments = std::max(segments, 3);
     for (int s = 0; s < segments; ++s) {
         const float t0 = 2.0f * kPi * float(s) / float(segments), t1 = 2.0f * kPi * float(s + 1) / float(segments);
         const float tm = (t0 + t1) * 0.5f;
-        const auto base = uint32_t(m.vertices.size());
+        const auto first = uint32_t(m.vertices.size());
         auto n = [](float t) { return glm::normalize(glm::vec3(std::cos(t), 0.5f, std::sin(t))); };
         m.vertices.push_back({{std::cos(t0) * 0.5f, -0.5f, std::sin(t0) * 0.5f}, n(t0), colour, {0, 0}});
         m.vertices.push_back({{0, 0.5f, 0}, n(tm), colour, {0.5f, 1}});
         m.vertices.push_back({{std::cos(t1) * 0.5f, -0.5f, std::sin(t1) * 0.5f}, n(t1), colour, {1, 0}});
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+        m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
     }
-    MeshData bottom = makeDisc(segments, 1, 0.5f, colour);
-    m.append(bottom, atRot({0, -0.5f, 0}, glm::vec3(1), kPi, {1, 0, 0}));
+    if (base) m.append(makeDisc(segments, 1, 0.5f, colour), atRot({0, -0.5f, 0}, glm::vec3(1), kPi, {1, 0, 0}));
     return m;
 }
 
@@ -232,12 +231,12 @@ MeshData reed(bool far) {
     const glm::vec3 spots[3] = {{0, 0, 0}, {0.12f, 0, 0.05f}, {-0.1f, 0, 0.08f}};
     // Three stems, two with heads; far away, where a stem is under a pixel wide, the heads and
     // one stem. Reeds crowd the pond's edge, where every face they have lands on the same few
-    // parts of the screen.
+    // parts of the screen: a stem is a spike of three faces, narrowing into its head.
     for (int i = 0; i < 3; i += far ? 2 : 1) {
         const float h = 0.9f + 0.4f * hash(float(i), 3.0f);
         const float tilt = (hash(float(i), 7.0f) - 0.5f) * 0.3f;
         glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), spots[i]), tilt, glm::vec3(1, 0, 1));
-        if (!far || i == 0) m.append(makeCylinder(3, stem, false), base * at({0, h * 0.5f, 0}, {0.03f, h, 0.03f}));
+        if (!far || i == 0) m.append(makeCone(3, stem, false), base * at({0, h * 0.5f, 0}, {0.04f, h, 0.04f}));
         if (i % 2 == 0) m.append(makeCylinder(3, head, false), base * at({0, h - 0.1f, 0}, {0.07f, 0.22f, 0.07f}));
     }
     m.defaultColour = {0.45f, 0.65f, 0.3f};

@@ -43,7 +43,7 @@ MeshData makeBox(glm::vec4 colour = tinted());
 MeshData makeSphere(int segments = 16, int rings = 10, glm::vec4 colour = tinted());
 // caps false: an open tube, for stalks and legs too thin for their ends to be seen.
 MeshData makeCylinder(int segments = 16, glm::vec4 colour = tinted(), bool caps = true);
-MeshData makeCone(int segments = 16, glm::vec4 colour = tinted());
+MeshData makeCone(int segments = 16, glm::vec4 colour = tinted(), bool base = true);
 MeshData makeDisc(int segments, int rings, float radius, glm::vec4 colour = tinted());
 MeshData makeQuad();  // x-y plane, -0.5..0.5, facing +z, uv 0..1
 

@@ -369,7 +369,8 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
     if (const GLubyte* name = gl::GetString(GL_RENDERER)) {
         const std::string renderer(reinterpret_cast<const char*>(name));
         for (const char* software : {"llvmpipe", "softpipe", "swrast"})
-            if (renderer.find(software) != std::string::npos) depthSlices_ = 4;
+            // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
+            if (renderer.find(software) != std::string::npos) depthSlices_ = 8;
     }
     if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
