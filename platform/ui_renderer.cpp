@@ -438,13 +438,17 @@ void UiRenderer::image(const UiItem& item, const UiImage& img, const Runtime& rt
     }
 }
 
-const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth) {
+const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int pixelSize, int maxWidth,
+                                                    int shadowShift) {
     if (text.empty()) return nullptr;
+    shadowShift = std::clamp(shadowShift, 0, 16);
     // Appended, not summed: g++ 12 warns falsely on the sum at -O3.
     std::string key = "t";
     key += std::to_string(pixelSize);
     key += '/';
     key += std::to_string(maxWidth);
+    key += '/';
+    key += std::to_string(shadowShift);
     key += '/';
     key += text;
     return entry(key, [&] {
@@ -457,6 +461,7 @@ const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int
                 c.height = b.height;
                 c.rg.assign(size_t(b.width) * size_t(b.height) * 2, 0);
                 for (size_t i = 0; i < size_t(b.width) * size_t(b.height); ++i) c.rg[i * 2] = b.rgba[i * 4 + 3];
+                if (shadowShift > 0) c = withDropShadow(c, shadowShift);
             }
         }
 #else
@@ -471,21 +476,28 @@ void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     const float s = item.mapping.scale;
     const int px = std::clamp(int(std::lround(l.fontSize * s)), 6, 400);
     const int maxWidth = item.rect.w > 8.0f ? int(item.rect.w) : 0;
-    const AtlasEntry* t = textEntry(l.text, px, maxWidth);
+    const bool styled = dynamic_cast<const UiStyledLabel*>(&l) != nullptr;
+    // A dark shadow keeps light text readable over the bright pond. A plain label's rides in
+    // the text's own quad; a styled one has two, drawn as quads of their own.
+    const float off = std::max(1.0f, (styled ? 3.0f : 2.0f) * s);
+    const float brightness = (l.colour.r + l.colour.g + l.colour.b) / 3.0f;
+    const bool shadowed = brightness > 0.45f;
+    const int shift = shadowed && !styled ? int(std::lround(off)) : 0;
+    const AtlasEntry* t = textEntry(l.text, px, maxWidth, shift);
     if (!t) return;
-    const float w = float(t->shown.x), h = float(t->shown.y);
+    const float w = float(t->shown.x - shift), h = float(t->shown.y - shift);
     float x = item.rect.x + (item.rect.w - w) * 0.5f;
     if (l.align == TextAlign::Left) x = item.rect.x;
     if (l.align == TextAlign::Right) x = item.rect.x + item.rect.w - w;
     const float y = item.rect.y + (item.rect.h - h) * 0.5f;
-    const bool styled = dynamic_cast<const UiStyledLabel*>(&l) != nullptr;
-    // A dark shadow keeps light text readable over the bright pond.
-    const float off = std::max(1.0f, (styled ? 3.0f : 2.0f) * s);
-    const float brightness = (l.colour.r + l.colour.g + l.colour.b) / 3.0f;
-    if (brightness > 0.45f) {
-        const glm::vec4 shadow(0.05f, 0.05f, 0.12f, (styled ? 0.75f : 0.5f) * l.colour.a);
+    const glm::vec4 shadow(0.05f, 0.05f, 0.12f, (styled ? 0.75f : 0.5f) * l.colour.a);
+    if (shift > 0) {
+        putEntry(*t, {std::round(x), std::round(y), float(t->shown.x), float(t->shown.y)}, l.colour, shadow);
+        return;
+    }
+    if (shadowed) {
         textQuad(*t, x + off, y + off, shadow);
-        if (styled) textQuad(*t, x - off * 0.5f, y + off, shadow);
+        textQuad(*t, x - off * 0.5f, y + off, shadow);
     }
     textQuad(*t, x, y, l.colour);
 }

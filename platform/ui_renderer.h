@@ -105,7 +105,9 @@ private:
         glm::vec4 shade;
     };
     const AtlasEntry* entry(const std::string& key, const std::function<Coverage()>& make);
-    const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth);
+    // With a shadow shift, green holds the text again moved that many pixels right and down:
+    // its shadow, drawn under it in the same quad.
+    const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth, int shadowShift = 0);
     void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour);
     void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
              const glm::vec4& shade = kShadow);

@@ -109,6 +109,21 @@ Coverage rasterShape(const ShapeForm& s) {
     return c;
 }
 
+Coverage withDropShadow(const Coverage& c, int shift) {
+    if (shift <= 0 || c.width <= 0 || c.height <= 0 || c.rg.size() < size_t(c.width) * size_t(c.height) * 2) return c;
+    Coverage both;
+    both.width = c.width + shift;
+    both.height = c.height + shift;
+    both.rg.assign(size_t(both.width) * size_t(both.height) * 2, 0);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const uint8_t v = c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2];
+            both.rg[(size_t(y) * size_t(both.width) + size_t(x)) * 2] = v;
+            both.rg[(size_t(y + shift) * size_t(both.width) + size_t(x + shift)) * 2 + 1] = v;
+        }
+    return both;
+}
+
 std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost) {
     std::vector<TexelRect> bands;
     if (c.width <= 0 || c.height <= 0 || c.rg.size() < size_t(c.width) * size_t(c.height) * 2) return bands;

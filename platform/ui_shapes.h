@@ -38,6 +38,10 @@ struct Coverage {
 };
 Coverage rasterShape(const ShapeForm& s);
 
+// The cover again in green, moved `shift` texels right and down, the bitmap grown to hold it:
+// a shadow that one quad draws under the cover.
+Coverage withDropShadow(const Coverage& c, int shift);
+
 // Texels x0 .. x1 - 1 by rows y0 .. y1 - 1 of a bitmap.
 struct TexelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -448,6 +448,32 @@ TEST(UiShapes, CoveredBandsHoldEveryCoveredTexelOnceAndLeaveOutEmptyCorners) {
     EXPECT_TRUE(coveredBands(blank, 256).empty()) << "nothing to draw";
 }
 
+TEST(UiShapes, DropShadowIsTheCoverMovedRightAndDownInGreen) {
+    Coverage text;
+    text.width = 3;
+    text.height = 2;
+    text.rg = {200, 0, 0, 0, 7, 0,  // top row: two covered texels
+               0, 0, 90, 0, 0, 0};
+    const Coverage s = withDropShadow(text, 2);
+    ASSERT_EQ(s.width, 5);
+    ASSERT_EQ(s.height, 4);
+    auto at = [&](int x, int y, int ch) { return int(s.rg[(size_t(y) * 5 + size_t(x)) * 2 + size_t(ch)]); };
+    EXPECT_EQ(at(0, 0, 0), 200);
+    EXPECT_EQ(at(2, 0, 0), 7);
+    EXPECT_EQ(at(1, 1, 0), 90);
+    EXPECT_EQ(at(2, 2, 1), 200);
+    EXPECT_EQ(at(4, 2, 1), 7);
+    EXPECT_EQ(at(3, 3, 1), 90);
+    int red = 0, green = 0;
+    for (size_t i = 0; i < s.rg.size(); i += 2) {
+        red += s.rg[i];
+        green += s.rg[i + 1];
+    }
+    EXPECT_EQ(red, 297) << "the cover stays where it was";
+    EXPECT_EQ(green, 297) << "nothing else lands in green";
+    EXPECT_EQ(withDropShadow(text, 0).width, 3) << "no shift, no shadow";
+}
+
 TEST(UiShapes, GreenCarriesTheLayerUnderTheShape) {
     auto at = [](const Coverage& c, int x, int y, int ch) { return int(c.rg[(size_t(y) * size_t(c.width) + size_t(x)) * 2 + size_t(ch)]); };
     // A ring with its fill: red the ring, green the whole disc under it.
