@@ -273,8 +273,8 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& colour, const Shape&
     if (e) putEntry(*e, {x, y, w, h}, colour, shade);
 }
 
-void UiRenderer::textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour) {
-    putEntry(e, {std::round(x), std::round(y), float(e.shown.x), float(e.shown.y)}, colour);
+void UiRenderer::textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour, const glm::vec4& shade) {
+    putEntry(e, {std::round(x), std::round(y), float(e.shown.x), float(e.shown.y)}, colour, shade);
 }
 
 void UiRenderer::box(const ScreenRect& r, const glm::vec4& c, float radius, float border, float shadow) {
@@ -491,15 +491,11 @@ void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     if (l.align == TextAlign::Right) x = item.rect.x + item.rect.w - w;
     const float y = item.rect.y + (item.rect.h - h) * 0.5f;
     const glm::vec4 shadow(0.05f, 0.05f, 0.12f, (styled ? 0.75f : 0.5f) * l.colour.a);
-    if (shift > 0) {
-        putEntry(*t, {std::round(x), std::round(y), float(t->shown.x), float(t->shown.y)}, l.colour, shadow);
-        return;
-    }
-    if (shadowed) {
+    if (shadowed && shift == 0) {
         textQuad(*t, x + off, y + off, shadow);
         textQuad(*t, x - off * 0.5f, y + off, shadow);
     }
-    textQuad(*t, x, y, l.colour);
+    textQuad(*t, x, y, l.colour, shift > 0 ? shadow : kShadow);
 }
 
 void UiRenderer::setClip(const UiItem& item) {

@@ -108,7 +108,7 @@ private:
     // With a shadow shift, green holds the text again moved that many pixels right and down:
     // its shadow, drawn under it in the same quad.
     const AtlasEntry* textEntry(const std::string& text, int pixelSize, int maxWidth, int shadowShift = 0);
-    void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour);
+    void textQuad(const AtlasEntry& e, float x, float y, const glm::vec4& colour, const glm::vec4& shade = kShadow);
     void put(const ScreenRect& dst, glm::vec2 src0, glm::vec2 src1, const glm::vec4& colour,
              const glm::vec4& shade = kShadow);
     // A whole entry drawn over dst: only its covered bands.

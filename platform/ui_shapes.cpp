@@ -138,9 +138,8 @@ std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost) {
             last[size_t(y)] = x;
         }
     // The cheapest split of rows 0 .. j - 1 into bands, by their area and their number.
-    constexpr long long kNone = -2;
     std::vector<long long> best(size_t(rows) + 1, 0);
-    std::vector<long long> from(size_t(rows) + 1, kNone);  // where the last band starts; -1: row skipped
+    std::vector<int> from(size_t(rows) + 1, -1);  // where the last band starts; -1: row skipped
     for (int j = 1; j <= rows; ++j) {
         if (last[size_t(j - 1)] < 0) {
             best[size_t(j)] = best[size_t(j - 1)];
@@ -148,7 +147,8 @@ std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost) {
             continue;
         }
         int lo = c.width, hi = -1;
-        long long bestCost = -1, bestStart = 0;
+        long long bestCost = -1;
+        int bestStart = 0;
         for (int i = j - 1; i >= 0; --i) {
             if (last[size_t(i)] >= 0) {
                 lo = std::min(lo, first[size_t(i)]);
@@ -168,16 +168,14 @@ std::vector<TexelRect> coveredBands(const Coverage& c, int bandCost) {
             --j;
             continue;
         }
-        const int i = int(from[size_t(j)]);
+        // A band starts and ends on covered rows: one reaching over an empty row costs more.
+        const int i = from[size_t(j)];
         TexelRect b{c.width, i, 0, j};
         for (int y = i; y < j; ++y)
             if (last[size_t(y)] >= 0) {
                 b.x0 = std::min(b.x0, first[size_t(y)]);
                 b.x1 = std::max(b.x1, last[size_t(y)] + 1);
             }
-        // A band never starts or ends on a row it skips.
-        while (last[size_t(b.y0)] < 0) ++b.y0;
-        while (last[size_t(b.y1 - 1)] < 0) --b.y1;
         bands.push_back(b);
         j = i;
     }
