@@ -260,14 +260,24 @@ glm::vec2 Autopilot::safeSpot(Globals& g) {
     glm::vec2 girl = g.theGirl ? flat(g.theGirl->position()) : glm::vec2(0.0f);
     float bestScore = -std::numeric_limits<float>::infinity();
     glm::vec2 best = girl;
-    std::vector<Disc> none;
+    // The places are looked up once: a place's position walks its parents, and the search
+    // below asks for every place at every square, which held the game up for a frame of
+    // 15-30 ms each time a word was won.
+    std::vector<glm::vec2> places;
+    places.reserve(g.LettersPlaces.size());
+    for (auto& pl : g.LettersPlaces)
+        if (pl) places.push_back(flat(pl->position()));
     for (int y = 0; y < grid_.h; y += 2)
         for (int x = 0; x < grid_.w; x += 2) {
             glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
             if (grid_.blocked[size_t(y) * grid_.w + x]) continue;
-            float nearest = 1e9f;
-            for (auto& pl : g.LettersPlaces)
-                if (pl) nearest = std::min(nearest, glm::distance(p, flat(pl->position())));
+            // Squared distances, one root at the end: the same nearest distance.
+            float nearest2 = 1e18f;
+            for (const glm::vec2& q : places) {
+                const glm::vec2 d = p - q;
+                nearest2 = std::min(nearest2, glm::dot(d, d));
+            }
+            const float nearest = places.empty() ? 1e9f : std::sqrt(nearest2);
             float score = std::min(nearest, 2.5f) * 10.0f - glm::distance(p, girl) * 0.1f;
             if (score > bestScore) {
                 bestScore = score;
