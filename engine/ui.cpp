@@ -273,6 +273,8 @@ void UiScrollView::applyIfChanged() {
     applied_ = true;
 }
 
+void UiCanvas::attached() { runtime().ui().add(this); }
+void UiCanvas::detached() { runtime().ui().remove(this); }
 void UiScrollView::attached() { runtime().ui().add(this); }
 void UiScrollView::detached() { runtime().ui().remove(this); }
 

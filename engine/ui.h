@@ -23,6 +23,11 @@ class UiCanvas : public Part {
 public:
     glm::vec2 referenceSize{1920.0f, 1080.0f};
     int order = 0;  // canvases draw in order
+
+protected:
+    // Kept in a list of the UI system: drawing looks for canvases every frame.
+    void attached() override;
+    void detached() override;
 };
 
 struct UiRectArea {
@@ -176,6 +181,8 @@ public:
     // The button of that element or of its nearest ancestor, usable or not.
     UiButton* buttonAt(glm::vec2 canvasPoint) const;
     const std::vector<UiScrollView*>& scrollViews() const { return scrollViews_; }
+    // Every canvas attached, in the order they were attached; shown or not.
+    const std::vector<UiCanvas*>& canvases() const { return canvases_; }
 
 private:
     enum class Kind { Click, Down, Up };
@@ -187,10 +194,13 @@ private:
     Runtime& rt_;
     std::vector<Event> queue_;
     std::vector<UiScrollView*> scrollViews_;
+    std::vector<UiCanvas*> canvases_;
 
 public:
     void add(UiScrollView* v) { scrollViews_.push_back(v); }
     void remove(UiScrollView* v) { std::erase(scrollViews_, v); }
+    void add(UiCanvas* c) { canvases_.push_back(c); }
+    void remove(UiCanvas* c) { std::erase(canvases_, c); }
 };
 
 }  // namespace pw

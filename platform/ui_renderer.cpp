@@ -78,10 +78,9 @@ std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
     for (const UiScrollView* sv : rt.ui().scrollViews())
         if (sv && sv->alive() && sv->object().alive())
             if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
-    for (const auto& o : rt.objects()) {
-        if (!o || !o->alive() || !o->activeInHierarchy()) continue;
-        if (auto* c = o->getPart<UiCanvas>(); c && c->enabled) canvases.push_back({c, n++});
-    }
+    for (UiCanvas* c : rt.ui().canvases())
+        if (c && c->alive() && c->enabled && c->object().alive() && c->object().activeInHierarchy())
+            canvases.push_back({c, n++});
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const auto& a, const auto& b) { return a.first->order < b.first->order; });
     std::vector<UiItem> out;

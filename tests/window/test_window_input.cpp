@@ -2,8 +2,10 @@
 // keys, the scroll view's clip, pointer axes, touch gestures and the camera key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -201,6 +203,38 @@ TEST_F(InputFixture, AListSlidOffTheScreenIsLeftOutWithAllItHolds) {
         EXPECT_EQ(seen.count("content") == 1, onScreen) << x;
         EXPECT_EQ(seen.count("shown") == 1, onScreen) << x;
     }
+}
+
+TEST_F(InputFixture, CanvasesAreCollectedInTheirOrderWhileTheyAreShown) {
+    auto firstNames = [&] {
+        std::vector<std::string> out;
+        for (const UiItem& item : collectUi(rt, kScreen)) out.push_back(item.object->name);
+        return out;
+    };
+    // A second canvas made later but ordered first.
+    SceneObject& front = rt.create("front");
+    auto& frontCanvas = front.addPart<UiCanvas>();
+    frontCanvas.order = -1;
+    front.addPart<UiRect>();
+    element("frontItem", &front, {0, 0}, {100, 100});
+    ASSERT_FALSE(firstNames().empty());
+    EXPECT_EQ(firstNames().front(), "front");
+
+    frontCanvas.enabled = false;
+    EXPECT_EQ(firstNames().front(), "canvas");
+    frontCanvas.enabled = true;
+    front.setActive(false);
+    EXPECT_EQ(firstNames().front(), "canvas");
+    front.setActive(true);
+    EXPECT_EQ(firstNames().front(), "front");
+
+    // Destroyed: gone at once, and gone from the list once the frame has cleaned up.
+    rt.destroy(&front);
+    EXPECT_EQ(firstNames().front(), "canvas");
+    frame();
+    const auto after = firstNames();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "frontItem"), 0);
+    EXPECT_EQ(after.front(), "canvas");
 }
 
 TEST_F(InputFixture, MouseAndTouchEventsFeedAxesButtonsAndWheel) {
