@@ -63,6 +63,7 @@ namespace pw::gl {
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                  \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                  \
     X(PFNGLBUFFERDATAPROC, BufferData)                                  \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                            \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                            \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)        \

@@ -39,6 +39,18 @@ void uploadLevels(GLenum format, int w, int h, int channels, std::vector<uint8_t
     }
 }
 
+// A stream's buffer is written over in the storage it has, which grows when it must: new
+// storage every frame costs the software renderer an allocation, and for the larger streams
+// memory mapped and unmapped again, each frame. Each stream is drawn once a frame, after the
+// last frame's drawing is done, so nothing waits on the write.
+void refill(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity + capacity / 2);
+        gl::BufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) gl::BufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
 // The attributes of a Vertex, from the bound vertex buffer into the bound vertex array.
 void vertexLayout() {
     const auto stride = GLsizei(sizeof(Vertex));
@@ -458,6 +470,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m, bool keepVertice
         g.centre = (lo + hi) * 0.5f;
         g.radius = glm::length(hi - lo) * 0.5f;
     }
+    g.vertexBytes = m.vertices.size() * sizeof(Vertex);
+    g.indexBytes = m.indices.size() * sizeof(uint32_t);
     gl::GenVertexArrays(1, &g.vao);
     gl::BindVertexArray(g.vao);
     gl::GenBuffers(1, &g.vbo);
@@ -537,11 +551,9 @@ void SceneRenderer::flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour)
     } else {
         gl::BindVertexArray(gpu.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
-                       GL_STREAM_DRAW);
+        refill(GL_ARRAY_BUFFER, gpu.vertexBytes, data.vertices.data(), data.vertices.size() * sizeof(Vertex));
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
-                       data.indices.data(), GL_STREAM_DRAW);
+        refill(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBytes, data.indices.data(), data.indices.size() * sizeof(uint32_t));
         gpu.count = int(data.indices.size());
     }
     MeshData* keep = stream_;

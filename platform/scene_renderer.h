@@ -113,6 +113,7 @@ private:
         glm::vec3 centre{0.0f};  // a sphere round every vertex
         float radius = 0.0f;
         std::shared_ptr<const MeshData> cpu;  // kept for drawing through a stream
+        size_t vertexBytes = 0, indexBytes = 0;  // the buffers' storage
     };
     GpuMesh upload(const MeshData& m, bool keepVertices = true);
     static void release(GpuMesh& m);
