@@ -22,7 +22,9 @@ void StillBatcher::offer(const StillMember& m) {
 }
 
 bool StillBatcher::update() {
-    std::vector<StillMember> next;
+    // Most frames nothing joins or leaves: that is found out before anything is copied.
+    size_t joined = 0;
+    bool changed = false;
     for (auto it = seen_.begin(); it != seen_.end();) {
         Seen& s = it->second;
         if (!s.offered) {
@@ -30,19 +32,20 @@ bool StillBatcher::update() {
             continue;
         }
         s.offered = false;
-        if (s.stillFrames >= kFramesToJoin) next.push_back(s.member);
-        ++it;
-    }
-    bool changed = next.size() != built_.size();
-    if (!changed)
-        for (const auto& m : next) {
-            const auto found = builtIndex_.find(m.key);
-            if (found == builtIndex_.end() || !sameStill(built_[found->second], m)) {
-                changed = true;
-                break;
+        if (s.stillFrames >= kFramesToJoin) {
+            ++joined;
+            if (!changed) {
+                const auto found = builtIndex_.find(it->first);
+                changed = found == builtIndex_.end() || !sameStill(built_[found->second], s.member);
             }
         }
-    if (!changed) return false;
+        ++it;
+    }
+    if (!changed && joined == built_.size()) return false;
+    std::vector<StillMember> next;
+    next.reserve(joined);
+    for (const auto& [key, s] : seen_)
+        if (s.stillFrames >= kFramesToJoin) next.push_back(s.member);
     built_ = std::move(next);
     builtIndex_.clear();
     for (size_t i = 0; i < built_.size(); ++i) builtIndex_[built_[i].key] = i;

@@ -285,6 +285,22 @@ TEST(StillBatch, JoinsAfterStillFramesLeavesAtOnceWhenMovedOrGone) {
     b.offer(recoloured);
     EXPECT_TRUE(b.update());
     EXPECT_TRUE(b.members().empty());
+
+    // One leaves in the frame another joins: as many members as before, but not the same.
+    StillBatcher swap;
+    for (int f = 0; f <= StillBatcher::kFramesToJoin; ++f) {
+        swap.offer(first);
+        swap.update();
+    }
+    for (int f = 0; f < StillBatcher::kFramesToJoin; ++f) {
+        swap.offer(first);
+        swap.offer(second);
+        EXPECT_FALSE(swap.update());
+    }
+    swap.offer(second);
+    EXPECT_TRUE(swap.update());
+    EXPECT_TRUE(swap.contains(&c));
+    EXPECT_FALSE(swap.contains(&a));
 }
 
 TEST(StillBatch, MergedInWorldSpaceWithTheTintBakedAndSplitIntoSquares) {
