@@ -278,19 +278,23 @@ void UiCanvas::detached() { runtime().ui().remove(this); }
 void UiScrollView::attached() { runtime().ui().add(this); }
 void UiScrollView::detached() { runtime().ui().remove(this); }
 
+std::vector<UiCanvas*> UiSystem::shownCanvases() const {
+    std::vector<UiCanvas*> out;
+    for (UiCanvas* c : canvases_)
+        if (c->alive() && c->enabled && shown(c->object())) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) { return a->order < b->order; });
+    return out;
+}
+
 std::vector<UiCanvasDraw> UiSystem::drawOrder() const {
     std::vector<UiCanvasDraw> out;
     std::set<const SceneObject*> clippers;
-    for (const auto& o : rt_.objects()) {
-        if (!shown(*o)) continue;
-        for (auto* sv : o->getParts<UiScrollView>()) {
-            const SceneObject* vp = sv->viewport.get();
-            clippers.insert(vp ? vp : o.get());
-        }
-        if (auto* c = o->getPart<UiCanvas>(); c && c->enabled) out.push_back({c, {}});
+    for (const UiScrollView* sv : scrollViews_) {
+        if (!sv->alive() || !shown(sv->object())) continue;
+        const SceneObject* vp = sv->viewport.get();
+        clippers.insert(vp ? vp : &sv->object());
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const UiCanvasDraw& a, const UiCanvasDraw& b) { return a.canvas->order < b.canvas->order; });
+    for (UiCanvas* c : shownCanvases()) out.push_back({c, {}});
 
     for (auto& layer : out) {
         // Depth first, parents before children; a nested canvas draws as its own layer.

@@ -181,8 +181,8 @@ public:
     // The button of that element or of its nearest ancestor, usable or not.
     UiButton* buttonAt(glm::vec2 canvasPoint) const;
     const std::vector<UiScrollView*>& scrollViews() const { return scrollViews_; }
-    // Every canvas attached, in the order they were attached; shown or not.
-    const std::vector<UiCanvas*>& canvases() const { return canvases_; }
+    // The enabled canvases on shown objects, in draw order: by order, then as attached.
+    std::vector<UiCanvas*> shownCanvases() const;
 
 private:
     enum class Kind { Click, Down, Up };

@@ -72,20 +72,12 @@ void collect(SceneObject* o, const CanvasMapping& map, const std::set<const Scen
 }  // namespace
 
 std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
-    std::vector<std::pair<UiCanvas*, size_t>> canvases;
     std::set<const SceneObject*> viewports;
-    size_t n = 0;
     for (const UiScrollView* sv : rt.ui().scrollViews())
         if (sv && sv->alive() && sv->object().alive())
             if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
-    for (UiCanvas* c : rt.ui().canvases())
-        if (c && c->alive() && c->enabled && c->object().alive() && c->object().activeInHierarchy())
-            canvases.push_back({c, n++});
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first->order < b.first->order; });
     std::vector<UiItem> out;
-    for (const auto& [canvas, i] : canvases) {
-        (void)i;
+    for (const UiCanvas* canvas : rt.ui().shownCanvases()) {
         const CanvasMapping map = canvasMapping(canvas->referenceSize, screen);
         collect(&canvas->object(), map, viewports, false, {}, out);
     }
