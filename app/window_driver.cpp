@@ -20,6 +20,7 @@
 #include "platform/audio_out.h"
 #include "platform/gl.h"
 #include "platform/input_map.h"
+#include "platform/program_cache.h"
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
 #include "platform/speech.h"
@@ -127,9 +128,12 @@ int runWindowed(const Options& opts) {
     // compile their shaders. Those keep the shaper but draw no text before the first frame.
     std::shared_future<FontFiles> fonts = std::async(std::launch::async, &findSystemFonts).share();
     TextShaper text([fonts] { return fonts.get(); });
+    // Linked programs from the last run, in the game's cache folder beside the clips.
+    const std::string cacheDir = defaultClipCacheDir();
+    ProgramCache programs(cacheDir.empty() ? std::string() : cacheDir + "/programs");
     SceneRenderer scene;
     UiRenderer ui;
-    if (!scene.init(&text, error, [&water] { return water.get(); }) || !ui.init(&text, error)) {
+    if (!scene.init(&text, error, [&water] { return water.get(); }, &programs) || !ui.init(&text, error, &programs)) {
         std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
         return 1;
     }

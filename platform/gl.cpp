@@ -8,6 +8,7 @@ namespace pw::gl {
 
 #define PW_GL_DEFINE(type, name) type name = nullptr;
 PW_GL_FUNCTIONS(PW_GL_DEFINE)
+PW_GL_OPTIONAL_FUNCTIONS(PW_GL_DEFINE)
 #undef PW_GL_DEFINE
 
 namespace {
@@ -24,6 +25,9 @@ bool load(std::string& error) {
     }
     PW_GL_FUNCTIONS(PW_GL_LOAD)
 #undef PW_GL_LOAD
+#define PW_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
+    PW_GL_OPTIONAL_FUNCTIONS(PW_GL_LOAD_OPTIONAL)
+#undef PW_GL_LOAD_OPTIONAL
     g_loaded = true;
     return true;
 }

@@ -70,11 +70,19 @@ namespace pw::gl {
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                              \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)
 
+// Loaded when the driver gives them, else left null: program binaries (core from 4.1).
+#define PW_GL_OPTIONAL_FUNCTIONS(X)                                     \
+    X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                      \
+    X(PFNGLPROGRAMBINARYPROC, ProgramBinary)                            \
+    X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 #define PW_GL_DECLARE(type, name) extern type name;
 PW_GL_FUNCTIONS(PW_GL_DECLARE)
+PW_GL_OPTIONAL_FUNCTIONS(PW_GL_DECLARE)
 #undef PW_GL_DECLARE
 
-// Loads every function above from the current context; false names the first one missing.
+// Loads every function above from the current context; false names the first one missing
+// of those required.
 bool load(std::string& error);
 bool loaded();
 

@@ -370,21 +370,23 @@ SceneRenderer::WaterFrames SceneRenderer::makeWaterFrames() {
     return frames;
 }
 
-bool SceneRenderer::init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water) {
+bool SceneRenderer::init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water,
+                         ProgramCache* programs) {
     text_ = text;
+    programs_ = programs;
     frontFace = reinterpret_cast<PFNGLFRONTFACEPROC>(SDL_GL_GetProcAddress("glFrontFace"));
     if (!frontFace) {
         error = "the OpenGL driver lacks glFrontFace";
         return false;
     }
-    if (!lit_.build(shaders::litVertex, shaders::litFragment, error)) return false;
+    if (!lit_.build(shaders::litVertex, shaders::litFragment, error, {}, programs_)) return false;
     if (const GLubyte* name = gl::GetString(GL_RENDERER)) {
         const std::string renderer(reinterpret_cast<const char*>(name));
         for (const char* software : {"llvmpipe", "softpipe", "swrast"})
             // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
             if (renderer.find(software) != std::string::npos) depthSlices_ = 8;
     }
-    if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n")) return false;
+    if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n", programs_)) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
     struct Bounds {
@@ -533,8 +535,8 @@ void SceneRenderer::buildLatePrograms() {
     if (lateTried_) return;
     lateTried_ = true;
     std::string error;
-    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n") ||
-        !foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n"))
+    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n", programs_) ||
+        !foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n", programs_))
         std::fprintf(stderr, "pondwords: cannot draw letters and the far meadow: %s\n", error.c_str());
 }
 

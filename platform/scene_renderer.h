@@ -94,8 +94,10 @@ public:
     using WaterFrames = std::vector<std::vector<uint8_t>>;
     static WaterFrames makeWaterFrames();
     // Needs the GL context; text may be null (letters then show as plain discs). The water's
-    // frames come from `water` when given, else they are made here.
-    bool init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water = {});
+    // frames come from `water` when given, else they are made here. Programs come from and go
+    // to `programs` when given; it must outlive the renderer.
+    bool init(TextShaper* text, std::string& error, const std::function<WaterFrames()>& water = {},
+              ProgramCache* programs = nullptr);
     // The frame's work that needs no GL: what is seen, from where, and the moving models built
     // into one stream. Done by render when not done for this engine frame and size; called on
     // its own it can run while the renderer still draws the last frame.
@@ -139,6 +141,7 @@ private:
     glm::vec4 colourFor(const Renderer& r, const GpuMesh& m) const;
 
     TextShaper* text_ = nullptr;
+    ProgramCache* programs_ = nullptr;
     void use(ShaderProgram& p);
     ShaderProgram lit_, litTextured_, card_;
     void buildLatePrograms();

@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl.h"
+#include "platform/program_cache.h"
 
 namespace pw {
 
@@ -26,6 +27,14 @@ unsigned compile(GLenum kind, const char* source, std::string& error) {
     }
     return s;
 }
+
+void bindAttributes(unsigned program) {
+    gl::BindAttribLocation(program, AttrPosition, "aPosition");
+    gl::BindAttribLocation(program, AttrNormal, "aNormal");
+    gl::BindAttribLocation(program, AttrColour, "aColour");
+    gl::BindAttribLocation(program, AttrUv, "aUv");
+    gl::BindAttribLocation(program, AttrShade, "aShade");
+}
 }  // namespace
 
 ShaderProgram::~ShaderProgram() {
@@ -33,7 +42,7 @@ ShaderProgram::~ShaderProgram() {
 }
 
 bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error,
-                          const std::string& defines) {
+                          const std::string& defines, ProgramCache* cache) {
     auto withDefines = [&](const char* source) {
         std::string text = source;
         if (!defines.empty()) {
@@ -43,6 +52,21 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
         return text;
     };
     const std::string vertex = withDefines(vertexSource), fragment = withDefines(fragmentSource);
+    if (id_) {
+        gl::DeleteProgram(id_);
+        id_ = 0;
+        locations_.clear();
+    }
+    const bool cached = cache && cache->usable();
+    const std::string key = cached ? ProgramCache::keyFor(vertex, fragment) : std::string();
+    if (cached) {
+        id_ = gl::CreateProgram();
+        bindAttributes(id_);
+        if (cache->load(id_, key)) return true;
+        // A refused binary leaves the program unlinked: start from a fresh one.
+        gl::DeleteProgram(id_);
+        id_ = 0;
+    }
     unsigned vs = compile(GL_VERTEX_SHADER, vertex.c_str(), error);
     if (!vs) return false;
     unsigned fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), error);
@@ -53,11 +77,8 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
     id_ = gl::CreateProgram();
     gl::AttachShader(id_, vs);
     gl::AttachShader(id_, fs);
-    gl::BindAttribLocation(id_, AttrPosition, "aPosition");
-    gl::BindAttribLocation(id_, AttrNormal, "aNormal");
-    gl::BindAttribLocation(id_, AttrColour, "aColour");
-    gl::BindAttribLocation(id_, AttrUv, "aUv");
-    gl::BindAttribLocation(id_, AttrShade, "aShade");
+    bindAttributes(id_);
+    if (cached && gl::ProgramParameteri) gl::ProgramParameteri(id_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     gl::LinkProgram(id_);
     gl::DeleteShader(vs);
     gl::DeleteShader(fs);
@@ -71,6 +92,7 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
         id_ = 0;
         return false;
     }
+    if (cached) cache->store(id_, key);
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 namespace pw {
 
+class ProgramCache;
+
 // Vertex layout shared by every mesh: position, normal, colour (alpha 1 = takes the tint), uv.
 enum VertexAttribute { AttrPosition = 0, AttrNormal = 1, AttrColour = 2, AttrUv = 3, AttrShade = 4 };
 
@@ -18,9 +20,10 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // defines: lines put after each stage's #version line ("#define X\n").
+    // defines: lines put after each stage's #version line ("#define X\n"). With a cache, a
+    // program linked before is loaded from it, and one built from source is kept in it.
     bool build(const char* vertexSource, const char* fragmentSource, std::string& error,
-               const std::string& defines = {});
+               const std::string& defines = {}, ProgramCache* cache = nullptr);
     void use() const;
     // name must outlive the program (the callers pass string literals).
     int location(const char* name) const;

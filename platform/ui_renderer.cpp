@@ -101,9 +101,9 @@ UiRenderer::~UiRenderer() {
     if (atlas_) gl::DeleteTextures(1, &atlas_);
 }
 
-bool UiRenderer::init(TextShaper* text, std::string& error) {
+bool UiRenderer::init(TextShaper* text, std::string& error, ProgramCache* programs) {
     text_ = text;
-    if (!program_.build(shaders::uiVertex, shaders::uiFragment, error)) return false;
+    if (!program_.build(shaders::uiVertex, shaders::uiFragment, error, {}, programs)) return false;
     gl::GenVertexArrays(1, &vao_);
     gl::BindVertexArray(vao_);
     gl::GenBuffers(1, &vbo_);

@@ -58,7 +58,8 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool init(TextShaper* text, std::string& error);
+    // programs, when given, must outlive the renderer.
+    bool init(TextShaper* text, std::string& error, ProgramCache* programs = nullptr);
     // The pointer's state for button looks (either may be null).
     void setPointer(const SceneObject* hovered, const SceneObject* pressed) {
         hovered_ = hovered;

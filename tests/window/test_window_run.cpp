@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -26,7 +27,9 @@
 #include "engine/visibility.h"
 #include "platform/gl.h"
 #include "platform/input_map.h"
+#include "platform/program_cache.h"
 #include "platform/scene_renderer.h"
+#include "platform/shaders.h"
 #include "platform/screenshot.h"
 #include "platform/text.h"
 #include "platform/ui_renderer.h"
@@ -275,6 +278,71 @@ TEST_F(WindowRun, MeadowRunsIntoItsFogWithoutASeam) {
     }
     window.swap();
     rt.shutdown();
+}
+
+TEST_F(WindowRun, ProgramsAreKeptAndADamagedOrForeignCopyIsBuiltAgain) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    std::string error;
+    pw::Window& window = keptWindow();
+    ASSERT_TRUE(window.open({}, error)) << error;
+    const std::string dir = ::testing::TempDir() + "pw_programs_" + std::to_string(getpid());
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+    auto build = [&](pw::ProgramCache& cache) {
+        pw::ShaderProgram p;
+        EXPECT_TRUE(p.build(pw::shaders::litVertex, pw::shaders::litFragment, error, "#define TEXTURED\n", &cache))
+            << error;
+        // Linked either way, with the uniforms a draw sets.
+        EXPECT_GE(p.location("uViewProj"), 0);
+        EXPECT_GE(p.location("uTexture"), 0);
+    };
+    {
+        pw::ProgramCache cache(dir);
+        if (!cache.usable()) GTEST_SKIP() << "the driver gives no program binaries";
+        build(cache);
+        EXPECT_EQ(cache.loaded(), 0);
+        EXPECT_EQ(cache.stored(), 1);
+    }
+    std::string path;
+    {
+        pw::ProgramCache cache(dir);
+        build(cache);
+        EXPECT_EQ(cache.loaded(), 1);
+        EXPECT_EQ(cache.stored(), 0);
+        // One file, for the one program.
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            EXPECT_TRUE(path.empty()) << entry.path();
+            path = entry.path().string();
+        }
+        ASSERT_TRUE(exists(path)) << path;
+    }
+    auto bytesOf = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    pw::ProgramFile kept;
+    ASSERT_TRUE(pw::decodeProgramFile(bytesOf(), kept));
+    // What the file's own checks refuse, and what only the driver can: its bytes rewritten
+    // with a checksum that fits them, and a copy made by another driver.
+    pw::ProgramFile scrambled = kept, foreign = kept;
+    for (size_t i = 0; i < scrambled.binary.size(); i += 7) scrambled.binary[i] ^= 0x5a;
+    foreign.driver ^= 1;
+    std::vector<uint8_t> cut = bytesOf();
+    cut.resize(cut.size() / 2);
+    for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::vector<uint8_t>>>{
+             {"cut in half", cut}, {"scrambled", pw::encodeProgramFile(scrambled)}, {"foreign", pw::encodeProgramFile(foreign)}}) {
+        write(bytes);
+        pw::ProgramCache cache(dir);
+        build(cache);
+        EXPECT_EQ(cache.loaded(), 0) << what;
+        EXPECT_EQ(cache.stored(), 1) << what;
+        pw::ProgramFile again;
+        EXPECT_TRUE(pw::decodeProgramFile(bytesOf(), again)) << what;
+        EXPECT_EQ(again.driver, kept.driver) << what;
+    }
+    EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 TEST(WindowNoDisplay, SaysSoInOneLineAndExitsOne) {
