@@ -91,6 +91,15 @@ int runWindowed(const Options& opts) {
     auto clips = std::async(std::launch::async,
                             [] { return makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()); });
 
+    // Fontconfig and the fonts take milliseconds to start: they are found and opened while the
+    // window opens. The shaper is this thread's once the result is taken.
+    TextShaper text;
+    auto textOpened = std::async(std::launch::async, [&text] {
+        std::string problem;
+        text.open(problem);
+        return problem;
+    });
+
     // The game needs no window: it starts, and takes its first step, while the window opens.
     // What it says waits until the window is open: a window that fails gets one line.
     Session session(opts);
@@ -124,10 +133,6 @@ int runWindowed(const Options& opts) {
     if (sayNow)
         for (const std::string& line : heldSayings) sayNow(line);
 
-    // Fontconfig takes milliseconds to start: the fonts are looked for while the renderers
-    // compile their shaders. Those keep the shaper but draw no text before the first frame.
-    std::shared_future<FontFiles> fonts = std::async(std::launch::async, &findSystemFonts).share();
-    TextShaper text([fonts] { return fonts.get(); });
     // Linked programs from the last run, in the game's cache folder beside the clips.
     const std::string cacheDir = defaultClipCacheDir();
     ProgramCache programs(cacheDir.empty() ? std::string() : cacheDir + "/programs");
@@ -137,8 +142,9 @@ int runWindowed(const Options& opts) {
         std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
         return 1;
     }
-    std::string textProblem;
-    if (!text.open(textProblem)) std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
+    // The renderers keep the shaper but draw no text before the first picture is prepared.
+    if (const std::string textProblem = textOpened.get(); !textProblem.empty())
+        std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
 
     const std::optional<bool> firstStep = started.get();
     if (!firstStep) {
@@ -147,10 +153,16 @@ int runWindowed(const Options& opts) {
     }
     Runtime& rt = session.runtime();
 
+    // Opened once the first picture is up: nothing sounds before it, and opening the device
+    // takes milliseconds the start-up need not wait for. Until then the mixer is given nothing.
     AudioOutput audio;
-    std::string audioMessage;
-    audio.open(audioMessage);
-    if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
+    bool audioOpened = false;
+    auto openAudio = [&] {
+        audioOpened = true;
+        std::string audioMessage;
+        audio.open(audioMessage);
+        if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
+    };
 
     InputMapper input;
     FrameReport report;
@@ -240,6 +252,7 @@ int runWindowed(const Options& opts) {
             report.swapped();
             shownOnce = true;
         }
+        if (!audioOpened) openAudio();
         advance();
         if (drawn && !showNow) {
             window.swap();

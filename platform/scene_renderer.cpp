@@ -386,7 +386,6 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
             // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
             if (renderer.find(software) != std::string::npos) depthSlices_ = 8;
     }
-    if (!litTextured_.build(shaders::litVertex, shaders::litFragment, error, "#define TEXTURED\n", programs_)) return false;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
     struct Bounds {
@@ -530,14 +529,23 @@ void SceneRenderer::rebuildStill() {
 }
 
 void SceneRenderer::buildLatePrograms() {
-    // The letter cards' and the far meadow's programs wait until the first picture is up: it
-    // draws the meadow whole and seldom a letter, and building them costs the start-up.
+    // Programs the first picture does without, since each costs the start-up a build and the
+    // software renderer's compiling at its first draw: that picture draws the meadow whole and
+    // the pond untextured, and seldom shows a letter or a sparkle.
     if (lateTried_) return;
     lateTried_ = true;
-    std::string error;
-    if (!card_.build(shaders::litVertex, shaders::litFragment, error, "#define GLYPH_CARD\n", programs_) ||
-        !foggedGround_.build(shaders::litVertex, shaders::litFragment, error, "#define FOGGED_ONLY\n", programs_))
-        std::fprintf(stderr, "pondwords: cannot draw letters and the far meadow: %s\n", error.c_str());
+    struct Late {
+        ShaderProgram* program;
+        const char* defines;
+        const char* what;
+    };
+    for (const Late& late : {Late{&litTextured_, "#define TEXTURED\n", "the pond's ripples and the sparkles"},
+                             Late{&card_, "#define GLYPH_CARD\n", "the letters"},
+                             Late{&foggedGround_, "#define FOGGED_ONLY\n", "the far meadow"}}) {
+        std::string error;
+        if (!late.program->build(shaders::litVertex, shaders::litFragment, error, late.defines, programs_))
+            std::fprintf(stderr, "pondwords: cannot draw %s: %s\n", late.what, error.c_str());
+    }
 }
 
 void SceneRenderer::use(ShaderProgram& p) {
@@ -766,7 +774,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
                             glm::vec3(size, 0.02f, size)),
                  i % 2 ? green : dark);
         }
-    } else {
+    } else if (litTextured_.id()) {
         use(litTextured_);
         litTextured_.set("uEmissive", 1.0f);
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
@@ -1056,9 +1064,14 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         std::string frame = r->material;
         if (r->sharedMaterial)
             if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
-        gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
-        use(litTextured_);
-        litTextured_.set("uEmissive", 0.25f);
+        if (litTextured_.id()) {
+            gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
+            use(litTextured_);
+            litTextured_.set("uEmissive", 0.25f);
+        } else {
+            use(lit_);
+            lit_.set("uEmissive", 0.25f);
+        }
         draw(m, item.world, colourFor(*r, m));
     }
     // Letter cards: their own program, the only one that cuts pixels away.
@@ -1132,7 +1145,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
     }
-    if (!sparkleItems_.empty()) {
+    if (!sparkleItems_.empty() && litTextured_.id()) {
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl::DepthMask(GL_FALSE);

@@ -38,7 +38,7 @@ std::vector<TextRun> visualRuns(const std::string& utf8Line);
 // Invalid UTF-8 becomes U+FFFD; control characters other than '\n' are dropped.
 std::string sanitiseUtf8(const std::string& s);
 
-// Main thread only; the two fonts stay open for the shaper's life, resized as asked.
+// One thread at a time; the two fonts stay open for the shaper's life, resized as asked.
 class TextShaper {
 public:
     TextShaper();
