@@ -300,8 +300,9 @@ int main(int argc, char** argv) {
         if (!xvfb) std::fprintf(stderr, "window_frame: no DISPLAY and Xvfb did not start; the runs will fail\n");
     }
     // The machine's load moves while the programs run one after another: each runs in turn,
-    // round after round (WINDOW_ROUNDS, 3 unless set), and the figures compared are medians.
-    int roundCount = 3;
+    // round after round (WINDOW_ROUNDS, 5 unless set), and the figures compared are medians.
+    // Five, since the bare window alone starts in anywhere from 105 to 160 ms.
+    int roundCount = 5;
     if (const char* r = std::getenv("WINDOW_ROUNDS")) roundCount = std::clamp(std::atoi(r), 1, 20);
     cacheDir = "/tmp/pw_bench_cache_" + std::to_string(getpid());
     auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
