@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/gl.h"
+#include "platform/hash.h"
 
 namespace pw {
 
@@ -41,12 +42,6 @@ void clearErrors() {
 }
 
 }  // namespace
-
-uint64_t fnv1a64(const void* data, size_t size, uint64_t hash) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    return hash;
-}
 
 std::vector<uint8_t> encodeProgramFile(const ProgramFile& file) {
     std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
@@ -100,18 +95,15 @@ std::string ProgramCache::pathFor(const std::string& key) const { return dir_ + 
 
 bool ProgramCache::load(unsigned program, const std::string& key) {
     if (!usable_ || !program) return false;
+    FILE* f = std::fopen(pathFor(key).c_str(), "rb");
+    if (!f) return false;
     std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(pathFor(key).c_str(), "rb")) {
-        uint8_t chunk[16384];
-        size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() + n <= kMostBytes)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        const bool whole = std::feof(f) && !std::ferror(f);
-        std::fclose(f);
-        if (!whole) return false;
-    } else {
-        return false;
+    const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size > 0 && size_t(size) <= kMostBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+        bytes.resize(size_t(size));
+        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
     }
+    std::fclose(f);
     ProgramFile file;
     if (!decodeProgramFile(bytes, file) || file.driver != driver_) return false;
     gl::ProgramBinary(program, GLenum(file.format), file.binary.data(), GLsizei(file.binary.size()));

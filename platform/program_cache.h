@@ -10,8 +10,6 @@
 
 namespace pw {
 
-uint64_t fnv1a64(const void* data, size_t size, uint64_t hash = 14695981039346656037ull);
-
 // One kept program as stored: which driver made it, its binary format and the driver's bytes.
 struct ProgramFile {
     uint64_t driver = 0;

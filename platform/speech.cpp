@@ -24,6 +24,7 @@
 #include <malloc.h>  // malloc_trim
 #endif
 
+#include "platform/hash.h"
 #include "platform/synth.h"
 
 namespace pw {
@@ -208,10 +209,8 @@ constexpr char kCacheMagic[8] = {'P', 'W', 'C', 'L', 'I', 'P', 'S', '2'};
 // Raise when what the speaker or the synthesiser makes changes: old files are then ignored.
 constexpr int kClipsVersion = 2;
 
-uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
+// Its own starting value, kept: it names the files earlier runs wrote.
+uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) { return fnv1a64(s.data(), s.size(), h); }
 
 // Everything the clips depend on: the game's version of them, espeak-ng's, and the words.
 std::string cacheFileName(const std::vector<std::string>& words) {
