@@ -25,6 +25,7 @@
 #include "platform/screenshot.h"
 #include "platform/speech.h"
 #include "platform/text.h"
+#include "platform/thread_policy.h"
 #include "platform/ui_renderer.h"
 #include "platform/window.h"
 
@@ -121,7 +122,15 @@ int runWindowed(const Options& opts) {
     ws.title = titleFor(1);
     Window window;
     std::string error;
-    const bool opened = window.open(ws, error);
+    bool opened = false;
+    {
+        // The software renderer starts its shading threads with the context. This thread keeps
+        // working while they shade (the next step, the next picture's preparation); woken on its
+        // CPU, one of them would take it until the whole batch is shaded, and the frame would
+        // wait for this thread. As batch work they wait for a free CPU instead.
+        BatchThreadsScope batch;
+        opened = window.open(ws, error);
+    }
     started.wait();
     session.runtime().log().release(opened);
     session.say = sayNow;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <set>
+#include <thread>
 
 #include <SDL.h>
 
@@ -20,6 +22,7 @@
 #include "platform/scene_renderer.h"
 #include "platform/screenshot.h"
 #include "platform/still_batch.h"
+#include "platform/thread_policy.h"
 #include "platform/ui_shapes.h"
 #include "platform/ui_renderer.h"
 
@@ -67,6 +70,30 @@ TEST(ProgramFile, KeyTellsEitherStageAndWhereTheyMeet) {
     EXPECT_NE(k, pw::ProgramCache::keyFor("a", "bc"));
     EXPECT_NE(k, pw::ProgramCache::keyFor("ab", "d"));
     EXPECT_NE(k, pw::ProgramCache::keyFor("xb", "c"));
+}
+
+TEST(BatchThreads, ThreadsStartedMeanwhileRunAsBatchAndTheMakerGetsItsPolicyBack) {
+    auto startedThreadRunsAsBatch = [] {
+        std::promise<bool> seen;
+        std::thread t([&seen] { seen.set_value(runsAsBatch()); });
+        t.join();
+        return seen.get_future().get();
+    };
+    if (runsAsBatch()) GTEST_SKIP() << "the tests run as batch work already";
+    {
+        BatchThreadsScope scope;
+        if (!scope.active()) GTEST_SKIP() << "no batch policy here, or the tests run under a policy of their own";
+        EXPECT_TRUE(runsAsBatch());
+        EXPECT_TRUE(startedThreadRunsAsBatch());
+        {
+            // Nested: the outer scope's policy is the one chosen; the inner leaves it alone.
+            BatchThreadsScope inner;
+            EXPECT_FALSE(inner.active());
+        }
+        EXPECT_TRUE(runsAsBatch());
+    }
+    EXPECT_FALSE(runsAsBatch());
+    EXPECT_FALSE(startedThreadRunsAsBatch());
 }
 
 TEST(CanvasMapping, FitsKeepsAspectAndRoundTrips) {
