@@ -87,6 +87,11 @@ std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std:
 }  // namespace
 
 int runWindowed(const Options& opts) {
+    // Before any other thread starts, since the environment is set here. The renderer reads
+    // its thread count when the window opens; a count the user set stays.
+    KeptCpu keptCpu;
+    if (keptCpu.kept()) setenv("LP_NUM_THREADS", std::to_string(keptCpu.shadingThreads()).c_str(), 0);
+
     // The scene builder asks for its sounds while the scene loads: they are read from the
     // last run's cache (or made, on a thread of their own) while the window opens.
     auto clips = std::async(std::launch::async,
@@ -129,8 +134,13 @@ int runWindowed(const Options& opts) {
         // CPU, one of them would take it until the whole batch is shaded, and the frame would
         // wait for this thread. As batch work they wait for a free CPU instead.
         BatchThreadsScope batch;
+        keptCpu.startingOthers();
         opened = window.open(ws, error);
     }
+    // The shading threads are started, off the kept CPU; this thread stays on it while they are
+    // the software renderer's. A hardware driver's threads need no room made for them.
+    const bool holdCpu = opened && gl::isSoftwareRenderer(window.glRenderer());
+    keptCpu.holdThisThread(holdCpu);
     started.wait();
     session.runtime().log().release(opened);
     session.say = sayNow;
@@ -169,7 +179,10 @@ int runWindowed(const Options& opts) {
     auto openAudio = [&] {
         audioOpened = true;
         std::string audioMessage;
+        // The device's thread takes this thread's CPUs: all of them, not the kept one alone.
+        keptCpu.holdThisThread(false);
         audio.open(audioMessage);
+        keptCpu.holdThisThread(holdCpu);
         if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
     };
 

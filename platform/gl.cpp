@@ -43,4 +43,10 @@ int contextVersion() {
     return major * 10 + minor;
 }
 
+bool isSoftwareRenderer(const std::string& name) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace pw::gl

@@ -89,4 +89,7 @@ bool loaded();
 // The current context version as major * 10 + minor (33 for 3.3), 0 when unknown.
 int contextVersion();
 
+// A renderer name (GL_RENDERER) of Mesa's software renderers, which shade on the CPU.
+bool isSoftwareRenderer(const std::string& name);
+
 }  // namespace pw::gl

@@ -380,12 +380,9 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
         return false;
     }
     if (!lit_.build(shaders::litVertex, shaders::litFragment, error, {}, programs_)) return false;
-    if (const GLubyte* name = gl::GetString(GL_RENDERER)) {
-        const std::string renderer(reinterpret_cast<const char*>(name));
-        for (const char* software : {"llvmpipe", "softpipe", "swrast"})
-            // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
-            if (renderer.find(software) != std::string::npos) depthSlices_ = 8;
-    }
+    if (const GLubyte* name = gl::GetString(GL_RENDERER))
+        // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
+        if (gl::isSoftwareRenderer(reinterpret_cast<const char*>(name))) depthSlices_ = 8;
     // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
     // for the poses to swing.
     struct Bounds {

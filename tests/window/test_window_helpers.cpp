@@ -96,6 +96,44 @@ TEST(BatchThreads, ThreadsStartedMeanwhileRunAsBatchAndTheMakerGetsItsPolicyBack
     EXPECT_FALSE(startedThreadRunsAsBatch());
 }
 
+TEST(KeptCpu, ThreadsStartedMeanwhileStayOffItAndTheMakerHoldsItThenGetsAllBack) {
+    const std::vector<int> all = allowedCpus();
+    if (all.size() < 2) GTEST_SKIP() << "one CPU here: none can be kept";
+    auto startedThreadCpus = [] {
+        std::promise<std::vector<int>> seen;
+        std::thread t([&seen] { seen.set_value(allowedCpus()); });
+        t.join();
+        return seen.get_future().get();
+    };
+    {
+        // Too few CPUs for the asked minimum: nothing is kept and nothing changes.
+        KeptCpu none(int(all.size()) + 1);
+        EXPECT_FALSE(none.kept());
+        EXPECT_EQ(none.shadingThreads(), 0);
+        none.startingOthers();
+        none.holdThisThread(true);
+        EXPECT_EQ(allowedCpus(), all);
+    }
+    {
+        KeptCpu gone(2);
+        gone.holdThisThread(true);
+    }
+    EXPECT_EQ(allowedCpus(), all);
+    KeptCpu kept(2);
+    ASSERT_TRUE(kept.kept());
+    EXPECT_EQ(kept.shadingThreads(), int(all.size()) - 1);
+    EXPECT_NE(std::find(all.begin(), all.end(), kept.cpu()), all.end());
+    std::vector<int> others = all;
+    others.erase(std::find(others.begin(), others.end(), kept.cpu()));
+    kept.startingOthers();
+    EXPECT_EQ(startedThreadCpus(), others);
+    kept.holdThisThread(true);
+    EXPECT_EQ(allowedCpus(), std::vector<int>{kept.cpu()});
+    kept.holdThisThread(false);
+    EXPECT_EQ(allowedCpus(), all);
+    EXPECT_EQ(startedThreadCpus(), all);
+}
+
 TEST(CanvasMapping, FitsKeepsAspectAndRoundTrips) {
     struct Case {
         glm::vec2 reference, screen;
