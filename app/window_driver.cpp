@@ -87,8 +87,10 @@ std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std:
 }  // namespace
 
 int runWindowed(const Options& opts) {
-    // Before any other thread starts, since the environment is set here. The renderer reads
-    // its thread count when the window opens; a count the user set stays.
+    // The environment is set here, before any other thread starts: the threads below read it
+    // (fontconfig, the speech library), and setting it while one reads it can crash that one.
+    // The renderer reads its thread count when the window opens; a count the user set stays.
+    Window::prepareEnvironment();
     KeptCpu keptCpu;
     if (keptCpu.kept()) setenv("LP_NUM_THREADS", std::to_string(keptCpu.shadingThreads()).c_str(), 0);
 

@@ -10,6 +10,13 @@ namespace pw {
 
 Window::~Window() { close(); }
 
+void Window::prepareEnvironment() {
+    // Without a session bus, D-Bus would "autolaunch" one through the X server for SDL's
+    // screensaver and input-method calls; on a bare X server that can block start-up forever.
+    // An address that fails at once lets SDL carry on without it.
+    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 bool Window::open(const WindowSettings& s, std::string& error) {
     close();
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
@@ -18,10 +25,7 @@ bool Window::open(const WindowSettings& s, std::string& error) {
     }
     // With only X11 about, skip the Wayland probe and its noise on stderr.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // Without a session bus, D-Bus would "autolaunch" one through the X server for SDL's
-    // screensaver and input-method calls; on a bare X server that can block start-up forever.
-    // An address that fails at once lets SDL carry on without it.
-    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    prepareEnvironment();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + "); try --headless";
         return false;
