@@ -89,10 +89,8 @@ std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std:
 int runWindowed(const Options& opts) {
     // The environment is set here, before any other thread starts: the threads below read it
     // (fontconfig, the speech library), and setting it while one reads it can crash that one.
-    // The renderer reads its thread count when the window opens; a count the user set stays.
-    Window::prepareEnvironment();
     KeptCpu keptCpu;
-    if (keptCpu.kept()) setenv("LP_NUM_THREADS", std::to_string(keptCpu.shadingThreads()).c_str(), 0);
+    Window::prepareEnvironment(keptCpu.shadingThreads());
 
     // The scene builder asks for its sounds while the scene loads: they are read from the
     // last run's cache (or made, on a thread of their own) while the window opens.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/gl.h"
 
@@ -10,11 +11,13 @@ namespace pw {
 
 Window::~Window() { close(); }
 
-void Window::prepareEnvironment() {
+void Window::prepareEnvironment(int shadingThreads) {
     // Without a session bus, D-Bus would "autolaunch" one through the X server for SDL's
     // screensaver and input-method calls; on a bare X server that can block start-up forever.
     // An address that fails at once lets SDL carry on without it.
     if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // Read when the context is made.
+    if (shadingThreads > 0) setenv("LP_NUM_THREADS", std::to_string(shadingThreads).c_str(), 0);
 }
 
 bool Window::open(const WindowSettings& s, std::string& error) {

@@ -24,10 +24,11 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // What the window needs in the environment, set where missing. Setting the environment
-    // is unsafe while another thread reads it: a program that starts threads before open()
-    // calls this first, before any of them (open() calls it too).
-    static void prepareEnvironment();
+    // What the window needs in the environment, set where missing; shadingThreads > 0 asks
+    // the software renderer for that many threads unless the user chose a number. Setting the
+    // environment is unsafe while another thread reads it: a program that starts threads
+    // before open() calls this first, before any of them (open() calls it too).
+    static void prepareEnvironment(int shadingThreads = 0);
     // One line in error on failure: no display, or no OpenGL 3.3.
     bool open(const WindowSettings& s, std::string& error);
     void close();
