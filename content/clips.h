@@ -1,6 +1,7 @@
 #pragma once
 // Where the play scene gets its sounds. Headless runs use silent clips of a plausible
 // length; the windowed game installs a provider that speaks and synthesises them.
+// Words, letter names and the girl's lines are SoundKind::Speech, the tunes Music.
 #include <memory>
 #include <string>
 

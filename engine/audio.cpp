@@ -37,10 +37,12 @@ int16_t AudioClip::fromFloat(float v) {
     return int16_t(std::clamp(std::lround(double(v) * double(kFullScale)), -32768L, 32767L));
 }
 
-ClipRef makeSilentClip(const std::string& name, float seconds, int rate) {
+ClipRef makeSilentClip(const std::string& name, float seconds, int rate, SoundKind kind) {
     const int r = rate > 0 ? rate : 22050;
     const float n = std::isfinite(seconds) ? std::max(0.0f, seconds) * float(r) : 0.0f;
-    return std::make_shared<AudioClip>(name, r, size_t(n), AudioClip::Maker());
+    auto c = std::make_shared<AudioClip>(name, r, size_t(n), AudioClip::Maker());
+    c->kind = kind;
+    return c;
 }
 
 // ---------------------------------------------------------------- sources

@@ -16,6 +16,9 @@ namespace pw {
 
 class Runtime;
 
+// What a clip is to the mix: speech stays on top, the rest is ducked under it.
+enum class SoundKind : uint8_t { Effect, Music, Speech };
+
 // Mono 16-bit samples at `rate` Hz. A clip either holds its samples from the start, or knows
 // its length and makes them when they are first asked for: the game reads every clip's
 // length as the scene loads, but plays few of them in a run.
@@ -35,6 +38,7 @@ public:
 
     std::string name;
     int rate = 22050;
+    SoundKind kind = SoundKind::Effect;  // set by whoever makes the clip
 
     size_t frames() const { return frames_; }
     float length() const { return rate > 0 ? float(frames_) / float(rate) : 0.0f; }
@@ -55,7 +59,8 @@ private:
 };
 using ClipRef = std::shared_ptr<const AudioClip>;
 // Silence costs nothing until something plays it.
-ClipRef makeSilentClip(const std::string& name, float seconds, int rate = 22050);
+ClipRef makeSilentClip(const std::string& name, float seconds, int rate = 22050,
+                       SoundKind kind = SoundKind::Effect);
 
 class AudioSource : public Part {
 public:

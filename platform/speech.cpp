@@ -152,8 +152,43 @@ const std::map<std::string, std::string>& voiceLines() {
     return m;
 }
 
+// Every spoken clip at one level (kSpeechLevel over its sounding part, the peak under
+// -1 dBFS), with a few milliseconds of fade at each end: espeak's cut can fall mid-wave.
+AudioClip::Samples levelled(AudioClip::Samples s, int rate) {
+    const size_t w = size_t(std::max(1, rate / 100));
+    std::vector<double> energy;
+    for (size_t i = 0; i + w <= s.size(); i += w) {
+        double e = 0.0;
+        for (size_t k = i; k < i + w; ++k) e += double(s[k]) * double(s[k]);
+        energy.push_back(e / double(w) / (32768.0 * 32768.0));
+    }
+    const double loudest = energy.empty() ? 0.0 : *std::max_element(energy.begin(), energy.end());
+    double sum = 0.0;
+    size_t n = 0;
+    for (double e : energy)
+        if (e > loudest * 1e-3) {
+            sum += e;
+            ++n;
+        }
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+    double gain = 1.0;
+    if (n > 0 && peak > 0)
+        gain = std::min(std::pow(10.0, kSpeechLevel / 20.0) / std::sqrt(sum / double(n)), 0.89 * 32768.0 / peak);
+    const size_t fade = std::min(s.size() / 2, size_t(rate / 300));
+    for (size_t i = 0; i < s.size(); ++i) {
+        double g = gain;
+        if (i < fade) g *= double(i) / double(fade);
+        if (s.size() - 1 - i < fade) g *= double(s.size() - 1 - i) / double(fade);
+        s[i] = AudioClip::fromFloat(float(double(s[i]) * g / 32768.0));
+    }
+    return s;
+}
+
 ClipRef makeClip(const std::string& name, AudioClip::Samples samples, int rate) {
-    return std::make_shared<AudioClip>(name, rate, std::move(samples));
+    auto clip = std::make_shared<AudioClip>(name, rate, levelled(std::move(samples), rate));
+    clip->kind = SoundKind::Speech;
+    return clip;
 }
 
 // Words are plain text to espeak: no markup, no control characters, bounded length.
@@ -175,12 +210,18 @@ std::string wordKey(int n, const std::string& cleaned) {
 }
 std::string letterKey(char c) { return std::string("l") + c; }
 std::string namedKey(const std::string& name) { return "n" + name; }
+// What a cached clip is, from its key: words, letters and voice lines are speech.
+SoundKind kindOfKey(const std::string& key) {
+    if (key.empty() || key[0] != 'n') return SoundKind::Speech;
+    const std::string name = key.substr(1);
+    return voiceLineText(name).empty() ? synthClipKind(name) : SoundKind::Speech;
+}
 
 ClipRef spokenWord(int n, const std::string& t) {
     Speaker& sp = Speaker::get();
     auto pcm = t.empty() ? AudioClip::Samples{} : sp.say(t, kWordVoice, 140);
     std::string name = "word" + std::to_string(n);
-    return pcm.empty() ? makeSilentClip(name, 0.3f + 0.07f * float(t.size()), sp.rate())
+    return pcm.empty() ? makeSilentClip(name, 0.3f + 0.07f * float(t.size()), sp.rate(), SoundKind::Speech)
                        : makeClip(name, std::move(pcm), sp.rate());
 }
 
@@ -189,7 +230,8 @@ ClipRef spokenLetter(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     auto pcm = (u > 0x20 && u < 0x7f) ? sp.letter(char(std::tolower(u)), kWordVoice, 140) : AudioClip::Samples{};
     std::string name = std::string("letter ") + c;
-    return pcm.empty() ? makeSilentClip(name, 0.4f, sp.rate()) : makeClip(name, std::move(pcm), sp.rate());
+    return pcm.empty() ? makeSilentClip(name, 0.4f, sp.rate(), SoundKind::Speech)
+                       : makeClip(name, std::move(pcm), sp.rate());
 }
 
 // A voice line spoken, else the synthesiser's sound of that name, else nullptr.
@@ -207,7 +249,7 @@ ClipRef madeNamed(const std::string& name) {
 
 constexpr char kCacheMagic[8] = {'P', 'W', 'C', 'L', 'I', 'P', 'S', '2'};
 // Raise when what the speaker or the synthesiser makes changes: old files are then ignored.
-constexpr int kClipsVersion = 2;
+constexpr int kClipsVersion = 3;
 
 // Its own starting value, kept: it names the files earlier runs wrote.
 uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) { return fnv1a64(s.data(), s.size(), h); }
@@ -285,12 +327,14 @@ std::unique_ptr<ClipMap> readCache(const std::string& path) {
         ok = ok && bytes <= file->size - at;
         if (!ok) break;
         file->at += bytes;
-        (*out)[key] = std::make_shared<AudioClip>(std::move(name), rate, size_t(n), [file, at, n] {
+        auto clip = std::make_shared<AudioClip>(std::move(name), rate, size_t(n), [file, at, n] {
             AudioClip::Samples s(n);
             // A file cut short since it was checked plays as silence rather than noise.
             if (n > 0 && !readAt(file->fd, s.data(), size_t(n) * sizeof(int16_t), at)) s.clear();
             return s;
         });
+        clip->kind = kindOfKey(key);
+        (*out)[key] = std::move(clip);
     }
     ok = ok && file->at == file->size;
     return ok ? std::move(out) : nullptr;

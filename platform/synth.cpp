@@ -1,5 +1,7 @@
 #include "platform/synth.h"
 
+#include "platform/speech.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +13,16 @@ namespace pw {
 namespace {
 
 constexpr double kTau = 6.283185307179586;
+
+// Levels of the sounding part in dBFS RMS, against speech at kSpeechLevel: the effects sit
+// about 10 dB under a spoken word and the music about 15 dB under it, before any ducking.
+constexpr double kBeeps = kSpeechLevel - 11.0;
+constexpr double kChimes = kSpeechLevel - 12.0;
+constexpr double kBuzz = kSpeechLevel - 11.0;
+constexpr double kJingle = kSpeechLevel - 12.0;
+constexpr double kSteps = kSpeechLevel - 14.0;
+constexpr double kAnimals = kSpeechLevel - 10.0;
+constexpr double kMusic = kSpeechLevel - 15.0;
 
 double midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
@@ -49,18 +61,37 @@ public:
             s_[size_t(k)] += float(f(double(i) / rate_));
         }
     }
-    void normalise(float peak) {
-        float m = 0.0f;
-        for (float v : s_) m = std::max(m, std::fabs(v));
-        if (m > 0.0f)
-            for (float& v : s_) v *= peak / m;
-    }
-    ClipRef finish(const std::string& name, float peak) {
-        normalise(peak);
+    // Scaled so that the clip's sounding part (its 10 ms stretches within 30 dB of the
+    // loudest) has the RMS level `loudness` in dBFS; the peak stays under -1 dBFS.
+    ClipRef finish(const std::string& name, double loudness) {
+        const size_t w = size_t(std::max(1, rate_ / 100));
+        std::vector<double> energy;
+        for (size_t i = 0; i + w <= s_.size(); i += w) {
+            double e = 0.0;
+            for (size_t k = i; k < i + w; ++k) e += double(s_[k]) * s_[k];
+            energy.push_back(e / double(w));
+        }
+        const double loudest = energy.empty() ? 0.0 : *std::max_element(energy.begin(), energy.end());
+        double sum = 0.0;
+        size_t n = 0;
+        for (double e : energy)
+            if (e > loudest * 1e-3) {
+                sum += e;
+                ++n;
+            }
+        float peak = 0.0f;
+        for (float v : s_) peak = std::max(peak, std::fabs(v));
+        if (n > 0 && peak > 0.0f) {
+            double gain = std::pow(10.0, loudness / 20.0) / std::sqrt(sum / double(n));
+            gain = std::min(gain, 0.89 / double(peak));
+            for (float& v : s_) v *= float(gain);
+        }
         AudioClip::Samples out(s_.size());
         std::transform(s_.begin(), s_.end(), out.begin(), &AudioClip::fromFloat);
         s_ = {};
-        return std::make_shared<AudioClip>(name, rate_, std::move(out));
+        auto clip = std::make_shared<AudioClip>(name, rate_, std::move(out));
+        clip->kind = synthClipKind(name);
+        return clip;
     }
 
 private:
@@ -205,20 +236,20 @@ ClipRef countDown(int rate) {
     Canvas c(rate, 3.6);
     for (int i = 0; i < 3; ++i) tone(c, i, 0.15, 880, 880, 0.6, kSoft, Env{0.005, 0.03});
     tone(c, 3.0, 0.55, 1760, 1760, 0.6, kSoft, Env{0.005, 0.2});
-    return c.finish("countDown", 0.7f);
+    return c.finish("countDown", kBeeps);
 }
 
 ClipRef yes(int rate) {
     Canvas c(rate, 0.9);
     const double notes[] = {84, 88, 91, 96};
     for (int i = 0; i < 4; ++i) tone(c, 0.08 * i, 0.9 - 0.08 * i, midi(notes[i]), midi(notes[i]), 0.4, {1.0, 0.3, 0.1}, Env{0.003, 0.1, 5.0});
-    return c.finish("yes", 0.75f);
+    return c.finish("yes", kChimes);
 }
 
 ClipRef no(int rate) {
     Canvas c(rate, 0.5);
     tone(c, 0.0, 0.5, 140, 105, 0.5, kOdd, Env{0.01, 0.08});
-    return c.finish("no", 0.6f);
+    return c.finish("no", kBuzz);
 }
 
 ClipRef waw(int rate) {
@@ -226,7 +257,7 @@ ClipRef waw(int rate) {
     vowel(c, 0.0, 0.85, through({330, 460, 420, 280}), through({300, 750, 700, 350}), through({700, 1150, 1100, 700}),
           0.5, Env{0.03, 0.15});
     tone(c, 0.0, 0.85, 900, 1800, 0.08, kSine, Env{0.05, 0.3});
-    return c.finish("waw", 0.8f);
+    return c.finish("waw", kChimes - 1.0);
 }
 
 ClipRef winMusic(int rate) {
@@ -238,14 +269,14 @@ ClipRef winMusic(int rate) {
     pad(c, 0.8, {60, 64, 67}, 2.2, 0.2);
     tone(c, 0.0, 0.8, midi(48), midi(48), 0.3, kSoft, Env{0.01, 0.2, 2.0});
     tone(c, 0.8, 2.2, midi(48), midi(48), 0.3, kSoft, Env{0.01, 0.8, 1.0});
-    return c.finish("winMusic", 0.8f);
+    return c.finish("winMusic", kJingle);
 }
 
 ClipRef runCue(int rate) {
     Canvas c(rate, 0.8);
     tone(c, 0.0, 0.35, 1200, 2000, 0.5, {1.0, 0.05}, Env{0.02, 0.05}, 7.0, 30.0);
     tone(c, 0.4, 0.4, 1500, 2300, 0.5, {1.0, 0.05}, Env{0.02, 0.15}, 7.0, 40.0);
-    return c.finish("run", 0.7f);
+    return c.finish("run", kBeeps);
 }
 
 ClipRef footsteps(int rate) {
@@ -255,12 +286,12 @@ ClipRef footsteps(int rate) {
         noise(c, t, 0.09, 0.8, 900, 300, Env{0.003, 0.05, 20.0}, 11u + uint32_t(i));
         tone(c, t, 0.08, 110, 70, 0.5, kSine, Env{0.002, 0.05, 25.0});
     }
-    return c.finish("footsteps", 0.35f);
+    return c.finish("footsteps", kSteps);
 }
 
 // A looping tune of four two-second bars: pads, plucked arpeggios, and an optional melody.
 ClipRef loopTune(const std::string& name, int rate, double bar, const std::vector<std::vector<double>>& chords,
-                 const std::vector<double>& melody, float peak) {
+                 const std::vector<double>& melody) {
     Canvas c(rate, bar * double(chords.size()));
     for (size_t b = 0; b < chords.size(); ++b) {
         double t = bar * double(b);
@@ -275,14 +306,14 @@ ClipRef loopTune(const std::string& name, int rate, double bar, const std::vecto
                 tone(c, step * double(i), step * 0.95, midi(melody[i]), midi(melody[i]), 0.3, {1.0, 0.4, 0.15},
                      Env{0.01, 0.08, 1.5}, 5.0, 2.0);
     }
-    return c.finish(name, peak);
+    return c.finish(name, kMusic);
 }
 
 ClipRef meow(const std::string& name, int rate, double dur, double pitch) {
     Canvas c(rate, dur);
     vowel(c, 0.0, dur, through({pitch, pitch * 1.5, pitch * 1.3, pitch * 0.85}), through({350, 500, 900, 600}),
           through({2200, 1900, 1300, 1000}), 0.5, Env{0.03, 0.12}, 6.0, 0.02);
-    return c.finish(name, 0.7f);
+    return c.finish(name, kAnimals);
 }
 
 ClipRef croak(int rate) {
@@ -302,7 +333,7 @@ ClipRef croak(int rate) {
             return 0.4 * env.at(t, 0.22) * am * buzz;
         });
     }
-    return c.finish("croak", 0.7f);
+    return c.finish("croak", kAnimals);
 }
 
 ClipRef splash(int rate) {
@@ -314,7 +345,7 @@ ClipRef splash(int rate) {
         double f = 1500 + 1500 * (n.next() * 0.5 + 0.5);
         tone(c, t, 0.06, f, f * 1.4, 0.15, kSine, Env{0.002, 0.03, 30.0});
     }
-    return c.finish("splash", 0.7f);
+    return c.finish("splash", kAnimals);
 }
 
 ClipRef hum(const std::string& name, int rate, const std::vector<double>& notes, double step) {
@@ -322,7 +353,7 @@ ClipRef hum(const std::string& name, int rate, const std::vector<double>& notes,
     for (size_t i = 0; i < notes.size(); ++i)
         vowel(c, step * double(i), step * 1.05, constant(midi(notes[i])), constant(280), constant(900), 0.5,
               Env{0.04, 0.06}, 5.0, 0.012);
-    return c.finish(name, 0.6f);
+    return c.finish(name, kSpeechLevel);
 }
 
 // Stand-ins for the voice lines when nothing can speak them: one sung vowel a syllable.
@@ -339,7 +370,7 @@ ClipRef babble(const std::string& name, int rate, int syllables) {
         vowel(c, step * i, step * 0.9, through({p * 1.05, p, p * 0.95}), constant(f1s[v]), constant(f2s[v]), 0.5,
               Env{0.03, 0.06});
     }
-    return c.finish(name, 0.6f);
+    return c.finish(name, kSpeechLevel);
 }
 
 using Maker = std::function<ClipRef(int)>;
@@ -354,11 +385,11 @@ const std::map<std::string, Maker>& makers() {
         r["run"] = runCue;
         r["footsteps"] = footsteps;
         r["music"] = [](int rate) {
-            return loopTune("music", rate, 2.0, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, {}, 0.28f);
+            return loopTune("music", rate, 2.0, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, {});
         };
         r["initMusic"] = [](int rate) {
             return loopTune("initMusic", rate, 2.0, {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}},
-                            {74, 76, 78, 81, 78, 76, 74, 0, 71, 74, 76, 74, 73, 69, 73, 0}, 0.45f);
+                            {74, 76, 78, 81, 78, 76, 74, 0, 71, 74, 76, 74, 73, 69, 73, 0});
         };
         r["meo1"] = [](int rate) { return meow("meo1", rate, 0.55, 520); };
         r["meo2"] = [](int rate) { return meow("meo2", rate, 0.75, 430); };
@@ -387,6 +418,13 @@ ClipRef synthesiseClip(const std::string& name, int rate) {
     auto it = makers().find(name);
     if (it == makers().end()) return nullptr;
     return it->second(rate);
+}
+
+SoundKind synthClipKind(const std::string& name) {
+    if (name == "music" || name == "initMusic" || name == "winMusic") return SoundKind::Music;
+    // The girl's hums, and the stand-ins for her lines when nothing can speak them.
+    if (name == "singHamp" || name == "singPinko" || !voiceLineText(name).empty()) return SoundKind::Speech;
+    return SoundKind::Effect;
 }
 
 const std::vector<std::string>& synthClipNames() {

@@ -44,7 +44,8 @@ TEST(Mixer, VoicesSumAndClamp) {
     struct Case {
         float a, b, volume, expected;
     };
-    const Case cases[] = {{0.3f, 0.4f, 1.0f, 0.7f}, {0.7f, 0.6f, 1.0f, 1.0f}, {-0.8f, -0.9f, 1.0f, -1.0f},
+    // Past the ceiling the limiter holds the sum at it, never at full scale.
+    const Case cases[] = {{0.3f, 0.4f, 1.0f, 0.7f}, {0.7f, 0.6f, 1.0f, Mixer::kCeiling}, {-0.8f, -0.9f, 1.0f, -Mixer::kCeiling},
                           {0.8f, 0.8f, 0.5f, 0.8f}, {0.5f, 0.5f, 0.0f, 0.0f}};
     int dummy = 0;
     for (const auto& c : cases) {
@@ -71,21 +72,24 @@ TEST(Mixer, FollowsTheEngineOnlyWhenItJumps) {
         {"small lead is ignored", played + 0.1, played},
         {"a restart starts again", 0.0, 0.0},
         {"a restart a frame ago plays from the top", 0.016, 0.0},
-        {"a seek forward jumps", 0.95, 0.95},
+        {"a seek forward jumps", 0.8, 0.8},  // under the limiter's ceiling
         {"a seek back jumps", 0.2, 0.2},
     };
     Mixer fresh;
     fresh.setOutputRate(rate);
     fresh.submit({voice(clip, 0.3, 1.0f, &src, true), voice(clip, 0.016, 1.0f, &src)});
-    EXPECT_NEAR(render(fresh, 1)[0], 0.3, 1e-4) << "a new voice starts where the engine is, or at its top";
+    // Read after the fades: a voice joined mid-wave fades in, one that jumps crossfades.
+    const int late = int(2 * Mixer::kFadeSeconds * rate);
+    EXPECT_NEAR(render(fresh, late + 1)[size_t(late)], 0.3 + 2.0 * double(late) / rate, 1e-4)
+        << "a new voice starts where the engine is, or at its top";
     for (const auto& c : cases) {
         Mixer m;
         m.setOutputRate(rate);
         m.submit({voice(clip, 0.5, 1.0f, &src, true)});
-        EXPECT_NEAR(render(m, 512)[0], 0.5, 1e-4) << c.what;
+        EXPECT_NEAR(render(m, 512)[size_t(late)], 0.5 + double(late) / rate, 1e-4) << c.what;
         render(m, 512);
         m.submit({voice(clip, c.next, 1.0f, &src, true)});
-        EXPECT_NEAR(render(m, 512)[0], c.expected, 1e-3) << c.what;
+        EXPECT_NEAR(render(m, 512)[size_t(late)], c.expected + double(late) / rate, 1e-3) << c.what;
     }
 }
 
@@ -266,11 +270,14 @@ TEST(AudioOutput, TheCallbackPlaysWhatTheSourcesPlay) {
     std::fclose(f);
     ASSERT_GT(got.size(), 1000u);
     // Silence until the first update, then the clip at its volume on every channel.
-    int loud = 0;
+    // The device runs at its own rate: the resampler's filter ripples by 0.1 %, and rings
+    // for a few samples where the clip steps up from silence.
+    int loud = 0, ringing = 0;
     for (float v : got) {
-        ASSERT_TRUE(v == 0.0f || std::fabs(v - 0.4f) < kStep) << v;
+        ringing += !(v == 0.0f || std::fabs(v - 0.4f) < 0.002f);
         loud += v != 0.0f;
     }
+    EXPECT_LT(ringing, 24 * 2);
     EXPECT_GT(loud, 500);
 }
 

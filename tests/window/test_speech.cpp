@@ -89,7 +89,7 @@ TEST(Synth, ClipsAreDeterministicAndSound) {
         EXPECT_GT(a->length(), 0.2f) << name;
         float peak = 0;
         for (size_t i = 0; i < a->frames(); ++i) peak = std::max(peak, std::fabs(a->sample(i)));
-        EXPECT_GT(peak, 0.1f) << name;
+        EXPECT_GT(peak, 0.02f) << name;
         EXPECT_LT(peak, 0.99f) << name << ": normalised below full scale, never clipped";
     }
     // Looping clips meet at silence; the background music stays quiet.
