@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "content/clips.h"
 #include "content/play_scene.h"
 #include "content/scene_effects.h"
 #include "content/scene_layout.h"
@@ -526,3 +527,15 @@ TEST_F(PlayScene, TestBallFollowsItsOwnStickAndRisesOnThePressButton) {
 }
 
 }  // namespace pw
+
+TEST(Clips, TheStandInsSayWhatTheyAreToTheMix) {
+    pw::ClipProvider p;  // the headless provider: silent clips
+    EXPECT_EQ(p.word(3, "cat")->kind, pw::SoundKind::Speech);
+    EXPECT_EQ(p.letter('c')->kind, pw::SoundKind::Speech);
+    const std::pair<const char*, pw::SoundKind> named[] = {{"music", pw::SoundKind::Music},
+                                                           {"initMusic", pw::SoundKind::Music},
+                                                           {"winMusic", pw::SoundKind::Music},
+                                                           {"no", pw::SoundKind::Effect},
+                                                           {"countDown", pw::SoundKind::Effect}};
+    for (const auto& [name, kind] : named) EXPECT_EQ(p.named(name)->kind, kind) << name;
+}

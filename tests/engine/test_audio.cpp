@@ -65,6 +65,9 @@ TEST(AudioClip, LateSamplesKeepTheDeclaredLength) {
     EXPECT_FLOAT_EQ(silent->length(), 2.0f);
     EXPECT_FALSE(silent->samplesMade());
     EXPECT_EQ(silent->samples(), AudioClip::Samples(16000, 0));
+    // A clip is an effect unless its maker says otherwise: only speech is kept on top.
+    EXPECT_EQ(silent->kind, SoundKind::Effect);
+    EXPECT_EQ(makeSilentClip("word1", 1.0f, 8000, SoundKind::Speech)->kind, SoundKind::Speech);
 }
 
 TEST(AudioClip, FloatsBecomeRoundedClampedSamples) {

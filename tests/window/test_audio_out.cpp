@@ -132,6 +132,116 @@ TEST(Mixer, MuteSilencesAndUnmuteRestores) {
     EXPECT_NEAR(render(m, 256)[100], 0.5f, 1e-5);
 }
 
+ClipRef kindClip(float value, float seconds, SoundKind kind, int rate = 22050) {
+    auto c = std::make_shared<AudioClip>("c", rate, AudioClip::Samples(size_t(seconds * float(rate)), AudioClip::fromFloat(value)));
+    c->kind = kind;
+    return c;
+}
+double maxStep(const std::vector<float>& v) {
+    double m = 0;
+    for (size_t i = 1; i < v.size(); ++i) m = std::max(m, double(std::fabs(v[i] - v[i - 1])));
+    return m;
+}
+
+TEST(Mixer, SpeechDucksEverythingElse) {
+    int src = 0, talk = 0;
+    Mixer m;
+    m.setOutputRate(22050);
+    auto music = kindClip(0.4f, 4.0f, SoundKind::Music);
+    auto word = kindClip(0.0f, 0.5f, SoundKind::Speech);  // silent: only the ducking shows
+    m.submit({voice(music, 0.0, 1.0f, &src, true, true)});
+    std::vector<float> out = render(m, 2205);
+    EXPECT_NEAR(out.back(), 0.4f, kStep) << "no speech, no ducking";
+    m.submit({voice(music, 0.1, 1.0f, &src, true, true), voice(word, 0.0, 1.0f, &talk, true)});
+    const std::vector<float> during = render(m, 2205);
+    const float ducked = 0.4f * std::pow(10.0f, Mixer::kDuckDb / 20.0f);
+    EXPECT_LE(Mixer::kDuckDb, -12.0f);
+    EXPECT_NEAR(during.back(), ducked, 1e-3) << "ducked within 0.1 s";
+    EXPECT_LT(maxStep(during), 0.4 / 50) << "a fade, not a step";
+    // The word ends: the music holds a little, then comes back without a step.
+    m.submit({voice(music, 0.2, 1.0f, &src, true, true)});
+    std::vector<float> after = render(m, 22050);
+    EXPECT_NEAR(after[100], ducked, 1e-3) << "held through a short gap";
+    EXPECT_NEAR(after.back(), 0.4f, 1e-3);
+    EXPECT_LT(maxStep(after), 0.4 / 50);
+    EXPECT_EQ(m.lastRest().size() >= 1u, true);
+}
+
+TEST(Mixer, StartsAndCutsMidWaveFade) {
+    // A loud square wave, the worst case: every cut lands on a full-scale sample.
+    AudioClip::Samples sq;
+    for (int i = 0; i < 22050; ++i) sq.push_back(AudioClip::fromFloat((i / 50) % 2 ? 0.8f : -0.8f));
+    auto square = std::make_shared<AudioClip>("square", 22050, std::move(sq));
+    struct Case {
+        const char* what;
+        double startAt;  // where the engine says the voice is when first seen
+        bool cut;        // the engine stops it after the first block
+    };
+    const Case cases[] = {{"joined mid-wave", 0.2, false}, {"cut mid-wave", 0.0, true}, {"both", 0.5, true}};
+    for (const auto& c : cases) {
+        int src = 0;
+        Mixer m;
+        m.setOutputRate(22050);
+        m.submit({voice(square, c.startAt, 1.0f, &src, true)});
+        std::vector<float> out = render(m, 1000);
+        if (c.cut) {
+            m.submit({});
+            const auto tail = render(m, 1000);
+            EXPECT_EQ(tail.back(), 0.0f) << c.what;
+            out.insert(out.end(), tail.begin(), tail.end());
+        }
+        // The wave's own edges (1.6 every 50 samples) excepted, no step of more than a fade's.
+        const size_t first = size_t(std::lround(c.startAt * 22050));
+        double worst = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+            if ((first + i) % 50 != 0) worst = std::max(worst, double(std::fabs(out[i] - out[i - 1])));
+        EXPECT_LT(worst, 0.8 * 1.1 / (Mixer::kFadeSeconds * 22050)) << c.what;
+        EXPECT_EQ(m.voiceCount(), c.cut ? 0u : 1u) << c.what;
+    }
+}
+
+TEST(Mixer, TheLimiterKeepsPeaksUnderFullScale) {
+    int src = 0;
+    Mixer m;
+    m.setOutputRate(22050);
+    std::vector<Mixer::Voice> loud;
+    for (int k = 0; k < 5; ++k) loud.push_back(voice(constantClip(k % 2 ? 0.9f : 0.7f, 1.0f), 0.0, 1.0f, &src));
+    m.submit(loud);
+    for (float v : render(m, 4096)) ASSERT_LE(std::fabs(v), Mixer::kCeiling + 1e-6f);
+    // Quiet again: the gain comes back up smoothly, not in one step.
+    Mixer q;
+    q.setOutputRate(22050);
+    q.submit({voice(constantClip(1.0f, 0.05f), 0.0, 1.0f, &src), voice(constantClip(0.5f, 2.0f), 0.0, 1.0f, &src, true)});
+    std::vector<float> out = render(q, 22050);
+    EXPECT_LT(maxStep({out.begin() + 1200, out.end()}), 0.01);
+    EXPECT_NEAR(out.back(), 0.5f, 1e-3);
+}
+
+TEST(Mixer, ResamplingLeavesNoImages) {
+    // A tone at 22050 Hz played at 44100 Hz: its image mirrors about 11025 Hz.
+    struct Case {
+        double hz;
+        double atLeastDbDown;
+    };
+    const Case cases[] = {{1000, 60}, {3000, 60}, {5000, 55}};
+    for (const auto& c : cases) {
+        AudioClip::Samples s;
+        for (int i = 0; i < 22050; ++i) s.push_back(AudioClip::fromFloat(0.5f * float(std::sin(6.283185307 * c.hz * i / 22050))));
+        const auto out = Mixer::convert(AudioClip("tone", 22050, std::move(s)), 44100);
+        ASSERT_NEAR(double(out.size()), 44100.0, 1.0);
+        auto level = [&](double f) {
+            double re = 0, im = 0;
+            for (size_t i = 4000; i < 40000; ++i) {
+                re += out[i] * std::cos(6.283185307 * f * double(i) / 44100);
+                im += out[i] * std::sin(6.283185307 * f * double(i) / 44100);
+            }
+            return std::sqrt(re * re + im * im);
+        };
+        EXPECT_GT(20 * std::log10(level(c.hz) / level(22050 - c.hz)), c.atLeastDbDown) << c.hz;
+        EXPECT_NEAR(level(c.hz) / 36000 * 2, 0.5, 0.005) << c.hz << " Hz keeps its level";
+    }
+}
+
 TEST(Mixer, SnapshotTakesVolumesFromTheSources) {
     Runtime rt;
     AudioSystem& sys = rt.audio();

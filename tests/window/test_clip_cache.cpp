@@ -57,6 +57,7 @@ protected:
             ASSERT_TRUE(a && b);
             EXPECT_EQ(a->name, b->name);
             EXPECT_EQ(a->rate, 22050);
+            EXPECT_EQ(a->kind, SoundKind::Speech) << "the mix keeps words on top, also read from the file";
             EXPECT_NEAR(a->length(), b->length(), 0.1f * b->length() + 0.01f) << kWords[n];
             if (n > 0) {
                 EXPECT_GT(rms(*a), 0.02f) << kWords[n];
@@ -65,10 +66,14 @@ protected:
         for (char c : {'a', 'q', 'z'}) {
             EXPECT_NEAR(p.letter(c)->length(), fresh->letter(c)->length(), 0.1f) << c;
             EXPECT_GT(rms(*p.letter(c)), 0.02f) << c;
+            EXPECT_EQ(p.letter(c)->kind, SoundKind::Speech) << c;
         }
-        for (const std::string name : {"music", "splash", "initMusic"})
+        for (const std::string name : {"music", "splash", "initMusic"}) {
             EXPECT_EQ(p.named(name)->samples(), synthesiseClip(name)->samples()) << name;
+            EXPECT_EQ(p.named(name)->kind, synthesiseClip(name)->kind) << name;
+        }
         EXPECT_GT(rms(*p.named("hello")), 0.02f);
+        EXPECT_EQ(p.named("hello")->kind, SoundKind::Speech);
     }
     // Every sample of the clips a scene asks for, in one list.
     static AudioClip::Samples everything(ClipProvider& p) {

@@ -106,6 +106,73 @@ TEST(Synth, ClipsAreDeterministicAndSound) {
     EXPECT_EQ(synthesiseClip("yes", -3)->rate, 22050);
 }
 
+// The level of a clip's sounding part, as the mix hears it: dBFS RMS over the 10 ms
+// stretches within 30 dB of its loudest.
+double soundingLevel(const AudioClip& c) {
+    const size_t w = size_t(c.rate / 100);
+    std::vector<double> e;
+    for (size_t i = 0; i + w <= c.frames(); i += w) {
+        double q = 0;
+        for (size_t k = i; k < i + w; ++k) q += double(c.sample(k)) * c.sample(k);
+        e.push_back(q / double(w));
+    }
+    const double top = e.empty() ? 0.0 : *std::max_element(e.begin(), e.end());
+    double sum = 0;
+    int n = 0;
+    for (double q : e)
+        if (q > top * 1e-3) {
+            sum += q;
+            ++n;
+        }
+    return n ? 10.0 * std::log10(sum / n) : -200.0;
+}
+
+TEST(Levels, SpeechOnTopAndEverythingElseUnderIt) {
+    auto p = makeSpeechClipProvider();
+    struct Case {
+        ClipRef clip;
+        SoundKind kind;
+        double low, high;  // dB against kSpeechLevel
+    };
+    const Case cases[] = {
+        {p->word(1, "s"), SoundKind::Speech, -1.5, 0.5},
+        {p->word(99, "communication"), SoundKind::Speech, -1.5, 0.5},
+        {p->letter('x'), SoundKind::Speech, -1.5, 0.5},
+        {p->named("loveYou"), SoundKind::Speech, -1.5, 0.5},
+        {p->named("singPinko"), SoundKind::Speech, -1.5, 0.5},
+        {p->named("countDown"), SoundKind::Effect, -16, -10},
+        {p->named("no"), SoundKind::Effect, -16, -10},
+        {p->named("yes"), SoundKind::Effect, -16, -10},
+        {p->named("waw"), SoundKind::Effect, -16, -10},
+        {p->named("run"), SoundKind::Effect, -16, -10},
+        {p->named("splash"), SoundKind::Effect, -16, -9.5},
+        {p->named("meo1"), SoundKind::Effect, -16, -9.5},
+        {p->named("footsteps"), SoundKind::Effect, -20, -12},
+        {p->named("winMusic"), SoundKind::Music, -16, -11},
+        {p->named("music"), SoundKind::Music, -18, -14},
+        {p->named("initMusic"), SoundKind::Music, -18, -14},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.clip);
+        EXPECT_EQ(c.clip->kind, c.kind) << c.clip->name;
+        const double rel = soundingLevel(*c.clip) - kSpeechLevel;
+        EXPECT_GE(rel, c.low) << c.clip->name;
+        EXPECT_LE(rel, c.high) << c.clip->name;
+        float peak = 0;
+        for (size_t i = 0; i < c.clip->frames(); ++i) peak = std::max(peak, std::fabs(c.clip->sample(i)));
+        EXPECT_LT(peak, 0.9f) << c.clip->name;
+        // Spoken clips start and end at silence: espeak's cut falls anywhere.
+        if (c.kind == SoundKind::Speech) {
+            EXPECT_LT(std::fabs(c.clip->sample(0)), 1e-3f) << c.clip->name;
+            EXPECT_LT(std::fabs(c.clip->sample(c.clip->frames() - 1)), 1e-3f) << c.clip->name;
+        }
+    }
+    // The stand-ins for the girl's lines count as speech too.
+    EXPECT_EQ(synthesiseClip("loveYou")->kind, SoundKind::Speech);
+    EXPECT_EQ(synthClipKind("music"), SoundKind::Music);
+    EXPECT_EQ(synthClipKind("no"), SoundKind::Effect);
+}
+
 TEST(SpeechDeathTest, MissingDataGivesSilentWordsAndOneWarning) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: speech starts once per process
     EXPECT_EXIT(
