@@ -12,7 +12,7 @@ namespace pw {
 namespace {
 float unit(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }  // NaN reads as 0
 // Converted clips kept for replay; the least recently used go past this many samples.
-constexpr size_t kCacheBudget = size_t(1) << 22;
+constexpr size_t kCacheBudget = size_t(1) << 21;  // 8 MB
 }  // namespace
 
 void Mixer::setOutputRate(int rate) {

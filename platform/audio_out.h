@@ -54,8 +54,8 @@ public:
     void render(float* out, int frames, int channels);
 
     size_t voiceCount() const;  // playing, not counting the ones fading out
-    // The last rendered block before the master stage, mono: the speech, and the rest after
-    // ducking. For measuring the mix.
+    // The last rendered block before the master stage, mono, in the first `frames` samples:
+    // the speech, and the rest after ducking. For measuring the mix.
     const std::vector<float>& lastSpeech() const { return speechBus_; }
     const std::vector<float>& lastRest() const { return restBus_; }
 
@@ -88,7 +88,8 @@ private:
     float duck_ = 1.0f;
     double duckHold_ = 0.0;  // samples of hold left
     float limitEnv_ = 0.0f;
-    std::vector<float> speechBus_, restBus_;
+    // Sized for the usual blocks up front: the callback allocates only for a bigger one.
+    std::vector<float> speechBus_ = std::vector<float>(4096), restBus_ = std::vector<float>(4096);
     // Only submit and setOutputRate touch these, on the main thread.
     std::map<const AudioClip*, Converted> cache_;
     size_t cachedSamples_ = 0;

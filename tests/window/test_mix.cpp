@@ -181,7 +181,8 @@ TEST(Mix, SpeechStandsAboveEverythingElse) {
     std::printf("speech stretches %d, worst margin %.1f dB, worst 100 ms %.1f dB, peak %.4f (%.2f dBFS, %d samples at full scale), worst click %.4f\n",
                 f.stretches, f.worstMargin, f.worstWindow, f.peak, db(f.peak), f.atFullScale, f.worstClick);
     EXPECT_GE(f.stretches, 4);
-    EXPECT_GE(f.worstMargin, 10.0);
+    EXPECT_GE(f.worstMargin, 10.0) << "over each stretch of speech";
+    EXPECT_GE(f.worstWindow, 10.0) << "over every 100 ms of it";
     EXPECT_LT(f.peak, 1.0);
     EXPECT_LT(f.worstClick, 0.02);
 }
