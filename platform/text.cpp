@@ -308,8 +308,9 @@ struct TextShaper::Impl {
             TTF_Font* other = own == f.latin ? f.arabic : f.latin;
             std::vector<Run32> pieces;
             for (char32_t c : r.text) {
-                bool useOwn = TTF_GlyphIsProvided32(own, Uint32(c)) || !other || !TTF_GlyphIsProvided32(other, Uint32(c));
-                bool arabicFont = (useOwn ? own : other) == f.arabic;
+                const bool useOwn =
+                    TTF_GlyphIsProvided32(own, Uint32(c)) || !other || !TTF_GlyphIsProvided32(other, Uint32(c));
+                const bool arabicFont = (useOwn ? own : other) == f.arabic;
                 if (pieces.empty() || pieces.back().arabicFont != arabicFont)
                     pieces.push_back(Run32{{}, r.level, r.arabic && arabicFont, arabicFont});
                 pieces.back().text.push_back(c);
@@ -368,8 +369,10 @@ bool TextShaper::open(std::string& message) {
         missing += (missing.empty() ? "" : ", ") +
                    (path.empty() ? std::string(what) : "cannot open font " + path + " (" + TTF_GetError() + ")");
         font = TTF_OpenFontRW(SDL_RWFromConstMem(builtin.data, int(builtin.size)), 1, 16);
-        if (font) builtins += (builtins.empty() ? "" : " and ") + std::string(builtin.name);
-        else failed += std::string(failed.empty() ? "" : "; ") + "the built-in " + builtin.name + " failed: " + TTF_GetError();
+        if (font)
+            builtins += (builtins.empty() ? "" : " and ") + std::string(builtin.name);
+        else
+            failed += std::string(failed.empty() ? "" : "; ") + "the built-in " + builtin.name + " failed: " + TTF_GetError();
         return font;
     };
     m.open_.latin = open(m.files.latin, builtinLatinFont(), "no Latin font found");

@@ -103,7 +103,8 @@ TEST(Glyphs, EveryTextTheGameShowsHasAGlyphForEachCharacter) {
     for (const auto& src : sources) {
         for (size_t i = 0; i < src.texts.size(); ++i) {
             const std::u32string missing = shaper.missingGlyphs(src.texts[i]);
-            EXPECT_TRUE(missing.empty()) << src.what << " " << i << " \"" << src.texts[i] << "\" lacks" << codePoints(missing);
+            EXPECT_TRUE(missing.empty())
+                << src.what << " " << i << " \"" << src.texts[i] << "\" lacks" << codePoints(missing);
             ++walked;
         }
     }
