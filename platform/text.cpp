@@ -372,7 +372,8 @@ bool TextShaper::open(std::string& message) {
         if (font)
             builtins += (builtins.empty() ? "" : " and ") + std::string(builtin.name);
         else
-            failed += std::string(failed.empty() ? "" : "; ") + "the built-in " + builtin.name + " failed: " + TTF_GetError();
+            failed += std::string(failed.empty() ? "" : "; ") + "the built-in " + builtin.name +
+                      " failed: " + TTF_GetError();
         return font;
     };
     m.open_.latin = open(m.files.latin, builtinLatinFont(), "no Latin font found");
