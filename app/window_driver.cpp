@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -101,9 +102,9 @@ int runWindowed(const Options& opts) {
     // window opens. The shaper is this thread's once the result is taken.
     TextShaper text;
     auto textOpened = std::async(std::launch::async, [&text] {
-        std::string problem;
-        text.open(problem);
-        return problem;
+        std::string message;
+        const bool ok = text.open(message);
+        return std::make_pair(ok, message);
     });
 
     // The game needs no window: it starts, and takes its first step, while the window opens.
@@ -161,9 +162,20 @@ int runWindowed(const Options& opts) {
         std::fprintf(stderr, "pondwords: cannot draw: %s\n", error.c_str());
         return 1;
     }
+    // What the player should know about the fonts and the voice goes to stderr, and also into
+    // the log when that is a file of its own.
+    auto warn = [&](const std::string& line, bool onStderr) {
+        if (onStderr) std::fprintf(stderr, "pondwords: %s\n", line.c_str());
+        if (!opts.logFile.empty()) session.runtime().log(line);
+    };
     // The renderers keep the shaper but draw no text before the first picture is prepared.
-    if (const std::string textProblem = textOpened.get(); !textProblem.empty())
-        std::fprintf(stderr, "pondwords: %s\n", textProblem.c_str());
+    // A game that cannot show its letters does not start.
+    if (const auto [textOk, textMessage] = textOpened.get(); !textOk) {
+        std::fprintf(stderr, "pondwords: cannot show text: %s\n", textMessage.c_str());
+        return 1;
+    } else if (!textMessage.empty()) {
+        warn(textMessage, true);
+    }
 
     const std::optional<bool> firstStep = started.get();
     if (!firstStep) {
@@ -171,6 +183,9 @@ int runWindowed(const Options& opts) {
         return 2;
     }
     Runtime& rt = session.runtime();
+    // The words are shown as well as spoken, so the game plays on without a voice; the speech
+    // library has already said so on stderr.
+    if (const std::string speech = speechProblem(); !speech.empty()) warn(speech, false);
 
     // Opened once the first picture is up: nothing sounds before it, and opening the device
     // takes milliseconds the start-up need not wait for. Until then the mixer is given nothing.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/builtin_fonts.h"
+
 namespace pw {
 
 namespace {
@@ -108,7 +110,8 @@ int baseLevel(const std::u32string& s) {
 struct Run32 {
     std::u32string text;
     int level = 0;
-    bool arabic = false;
+    bool arabic = false;      // Arabic script, shaped as such
+    bool arabicFont = false;  // drawn with the Arabic font (set once the fonts are known)
 };
 
 std::vector<Run32> layoutRuns(const std::u32string& s, int base) {
@@ -149,7 +152,7 @@ std::vector<Run32> layoutRuns(const std::u32string& s, int base) {
     std::vector<Run32> runs;
     for (size_t i = 0; i < n; ++i) {
         if (runs.empty() || runs.back().level != level[i] || runs.back().arabic != arabic[i])
-            runs.push_back(Run32{{}, level[i], arabic[i]});
+            runs.push_back(Run32{{}, level[i], arabic[i], arabic[i]});
         runs.back().text.push_back(s[i]);
     }
     // Reverse each stretch at or above a level, from the highest level down to 1.
@@ -294,8 +297,36 @@ struct TextShaper::Impl {
         return open_.latin ? &open_ : nullptr;
     }
 
+    // Each character is drawn by its run's font when that font has it, else by the other one
+    // when that has it: the Arabic font has no "/", the Latin one no Arabic letters. A run
+    // splits where the font changes; the pieces of a right-to-left run go right to left.
+    std::vector<Run32> byFont(const Fonts& f, const std::vector<Run32>& runs) const {
+        std::vector<Run32> out;
+        out.reserve(runs.size());
+        for (const Run32& r : runs) {
+            TTF_Font* own = r.arabic && f.arabic ? f.arabic : f.latin;
+            TTF_Font* other = own == f.latin ? f.arabic : f.latin;
+            std::vector<Run32> pieces;
+            for (char32_t c : r.text) {
+                const bool useOwn =
+                    TTF_GlyphIsProvided32(own, Uint32(c)) || !other || !TTF_GlyphIsProvided32(other, Uint32(c));
+                const bool arabicFont = (useOwn ? own : other) == f.arabic;
+                if (pieces.empty() || pieces.back().arabicFont != arabicFont)
+                    pieces.push_back(Run32{{}, r.level, r.arabic && arabicFont, arabicFont});
+                pieces.back().text.push_back(c);
+            }
+            if (r.level % 2 == 1) std::reverse(pieces.begin(), pieces.end());
+            for (auto& p : pieces) out.push_back(std::move(p));
+        }
+        return out;
+    }
+
+    std::vector<Run32> shapedRuns(const Fonts& f, const std::u32string& t, int base) const {
+        return byFont(f, layoutRuns(t, base));
+    }
+
     TTF_Font* fontFor(const Fonts& f, const Run32& r) const {
-        TTF_Font* font = r.arabic && f.arabic ? f.arabic : f.latin;
+        TTF_Font* font = r.arabicFont && f.arabic ? f.arabic : f.latin;
         TTF_SetFontScriptName(font, r.arabic ? "Arab" : "Latn");
         TTF_SetFontDirection(font, r.level % 2 == 1 ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
         return font;
@@ -318,12 +349,12 @@ TextShaper::~TextShaper() = default;
 
 bool TextShaper::hasArabicFont() const { return impl_->arabicOk; }
 
-bool TextShaper::open(std::string& error) {
+bool TextShaper::open(std::string& message) {
     Impl& m = *impl_;
-    error.clear();
+    message.clear();
     if (!m.ttf) {
         if (TTF_Init() != 0) {
-            error = std::string("cannot start the font renderer: ") + TTF_GetError();
+            message = std::string("cannot start the font renderer: ") + TTF_GetError();
             return false;
         }
         m.ttf = true;
@@ -331,22 +362,56 @@ bool TextShaper::open(std::string& error) {
     m.closeFonts();
     m.files = m.locate ? m.locate() : FontFiles{};
     // Opened here to see that they can be, and kept: the first label only resizes them.
-    auto openAt16 = [](const std::string& path) { return path.empty() ? nullptr : TTF_OpenFont(path.c_str(), 16); };
-    m.open_.latin = openAt16(m.files.latin);
-    m.open_.arabic = openAt16(m.files.arabic);
+    std::string missing, builtins, failed;
+    auto open = [&](const std::string& path, const FontBytes& builtin, const char* what) {
+        TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), 16);
+        if (font) return font;
+        missing += (missing.empty() ? "" : ", ") +
+                   (path.empty() ? std::string(what) : "cannot open font " + path + " (" + TTF_GetError() + ")");
+        font = TTF_OpenFontRW(SDL_RWFromConstMem(builtin.data, int(builtin.size)), 1, 16);
+        if (font)
+            builtins += (builtins.empty() ? "" : " and ") + std::string(builtin.name);
+        else
+            failed += std::string(failed.empty() ? "" : "; ") + "the built-in " + builtin.name +
+                      " failed: " + TTF_GetError();
+        return font;
+    };
+    m.open_.latin = open(m.files.latin, builtinLatinFont(), "no Latin font found");
+    m.open_.arabic = open(m.files.arabic, builtinArabicFont(), "no font with Arabic letters found");
+    if (!missing.empty()) {
+        message = missing + " (install fonts-noto-core)";
+        if (!builtins.empty()) message += "; using the built-in " + builtins;
+        if (!failed.empty()) message += "; " + failed;
+    }
     m.openSize = 16;
     m.latinOk = m.open_.latin != nullptr;
     m.arabicOk = m.open_.arabic != nullptr;
-    if (!m.latinOk) {
-        error = m.files.latin.empty() ? "no Latin font found; install fonts-dejavu-core"
-                                      : "cannot open font " + m.files.latin + ": " + TTF_GetError();
-        return false;
+    return m.latinOk && m.arabicOk;
+}
+
+std::u32string TextShaper::missingGlyphs(const std::string& utf8) {
+    Impl& m = *impl_;
+    std::u32string missing;
+    const Impl::Fonts* f = m.latinOk ? m.fonts(m.openSize > 0 ? m.openSize : 16) : nullptr;
+    std::u32string all = clean(decode(utf8));
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t nl = all.find(U'\n', start);
+        std::u32string para = all.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+        auto add = [&missing](char32_t c) {
+            if (missing.find(c) == std::u32string::npos) missing.push_back(c);
+        };
+        if (!f) {
+            for (char32_t c : para) add(c);
+        } else {
+            for (const Run32& r : m.shapedRuns(*f, para, baseLevel(para)))
+                for (char32_t c : r.text)
+                    if (!TTF_GlyphIsProvided32(m.fontFor(*f, r), Uint32(c))) add(c);
+        }
+        if (nl == std::u32string::npos) break;
+        start = nl + 1;
     }
-    if (!m.arabicOk) {
-        error = "no font with Arabic letters found; install fonts-noto-core";
-        return false;
-    }
-    return true;
+    return missing;
 }
 
 TextBitmap TextShaper::render(const std::string& utf8, int pixelSize, int maxWidth) {
@@ -370,7 +435,7 @@ TextBitmap TextShaper::render(const std::string& utf8, int pixelSize, int maxWid
         int base = baseLevel(para);
         auto addLine = [&](const std::u32string& t) {
             Line ln;
-            ln.runs = layoutRuns(t, base);
+            ln.runs = m.shapedRuns(*f, t, base);
             ln.width = m.width(*f, ln.runs);
             ln.rtl = base == 1;
             lines.push_back(std::move(ln));
@@ -388,7 +453,7 @@ TextBitmap TextShaper::render(const std::string& utf8, int pixelSize, int maxWid
                 std::u32string trial = cur + word;
                 std::u32string trimmedTrial = trial;
                 while (!trimmedTrial.empty() && trimmedTrial.back() == U' ') trimmedTrial.pop_back();
-                if (!cur.empty() && m.width(*f, layoutRuns(trimmedTrial, base)) > maxWidth) {
+                if (!cur.empty() && m.width(*f, m.shapedRuns(*f, trimmedTrial, base)) > maxWidth) {
                     while (!cur.empty() && cur.back() == U' ') cur.pop_back();
                     addLine(cur);
                     cur = word;

@@ -47,13 +47,16 @@ public:
     TextShaper(const TextShaper&) = delete;
     TextShaper& operator=(const TextShaper&) = delete;
 
-    // False with a one-line reason when a font is missing. Without an Arabic font the
-    // Latin font still renders, so the caller may carry on.
-    bool open(std::string& error);
+    // A font that is not found or cannot be opened is replaced by the built-in one; `message`
+    // is then one line naming what is missing and what is used instead (empty when all was
+    // found). False, with the reason, only when text cannot be drawn at all.
+    bool open(std::string& message);
     // Empty text, a size below 1 or no font gives a 0x0 bitmap. maxWidth > 0 wraps at
     // spaces (a single longer word keeps its width); '\n' breaks a line.
     TextBitmap render(const std::string& utf8, int pixelSize, int maxWidth = 0);
     bool hasArabicFont() const;
+    // The characters of a text that render() would draw without a glyph (as a box), each once.
+    std::u32string missingGlyphs(const std::string& utf8);
 
 private:
     struct Impl;

@@ -191,33 +191,48 @@ TEST_F(TextTest, WrapsAtSpacesAndKeepsRightToLeftLinesRight) {
     EXPECT_GT(shaper->render("communication", 24, 10).width, 10);
 }
 
-TEST(TextFonts, MissingFontsGiveOneLineNamingThePackage) {
+// A font that is not found or will not open is replaced by the built-in one, said in one line
+// naming the package; both scripts still draw, with their letters.
+TEST(TextFonts, MissingFontsAreReplacedByTheBuiltInOnesInOneLine) {
     const FontFiles system = findSystemFonts();
     ASSERT_FALSE(system.latin.empty());
     struct Case {
         FontFiles files;
-        std::string error;
-        bool latinWorks, arabicWorks;
+        std::string message;
     };
     const Case cases[] = {
-        {{system.latin, ""}, "no font with Arabic letters found; install fonts-noto-core", true, false},
-        {{"", system.arabic}, "no Latin font found; install fonts-dejavu-core", false, true},
+        {{system.latin, ""},
+         "no font with Arabic letters found (install fonts-noto-core); using the built-in Noto Naskh Arabic"},
+        {{"", system.arabic}, "no Latin font found (install fonts-noto-core); using the built-in Noto Sans Bold"},
+        {{"", ""},
+         "no Latin font found, no font with Arabic letters found (install fonts-noto-core); using the built-in "
+         "Noto Sans Bold and Noto Naskh Arabic"},
     };
     for (const auto& c : cases) {
         TextShaper s([f = c.files] { return f; });
-        std::string error;
-        EXPECT_FALSE(s.open(error));
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(s.hasArabicFont(), c.arabicWorks);
-        EXPECT_EQ(s.render("abc", 24).width > 0, c.latinWorks);
-        EXPECT_EQ(s.render("مرحبا", 24).rgba.size(), size_t(s.render("مرحبا", 24).width) *
-                                                           size_t(s.render("مرحبا", 24).height) * 4);
+        std::string message;
+        EXPECT_TRUE(s.open(message)) << message;
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_TRUE(s.hasArabicFont());
+        for (const char* text : {"abc", "مرحبا", "الى / ان"}) {
+            const TextBitmap b = s.render(text, 24);
+            EXPECT_GT(b.width, 0) << text << " with " << c.files.latin << " | " << c.files.arabic;
+            EXPECT_EQ(b.rgba.size(), size_t(b.width) * size_t(b.height) * 4);
+            EXPECT_EQ(s.missingGlyphs(text), U"") << text;
+        }
     }
     TextShaper broken([] { return FontFiles{"/nonexistent/font.ttf", "/nonexistent/arabic.ttf"}; });
-    std::string error;
-    EXPECT_FALSE(broken.open(error));
-    EXPECT_EQ(error.find("cannot open font /nonexistent/font.ttf"), 0u) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    std::string message;
+    EXPECT_TRUE(broken.open(message));
+    EXPECT_EQ(message.find("cannot open font /nonexistent/font.ttf"), 0u) << message;
+    EXPECT_NE(message.find("using the built-in Noto Sans Bold and Noto Naskh Arabic"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+
+    // Found fonts need no word.
+    TextShaper found([system] { return system; });
+    EXPECT_TRUE(found.open(message));
+    EXPECT_EQ(message, "");
 }
 
 }  // namespace

@@ -188,6 +188,45 @@ TEST_F(WindowRun, ScriptedRunWritesAScreenshotOfTheWindow) {
     system(("rm -rf " + dir).c_str());
 }
 
+// No font for fontconfig to find and no speech data: the game shows its letters with the
+// fonts it carries and plays on silently, each said in one line on stderr and in the log.
+TEST_F(WindowRun, NoFontsAndNoSpeechDataAreSaidOnceEachAndThePlayGoesOn) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    ASSERT_TRUE(exists(kBinary)) << kBinary;
+    const std::string dir = ::testing::TempDir() + "pw_window_bare_" + std::to_string(getpid());
+    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir + "/voice " + dir + "/cache").c_str()), 0);
+    const std::string script = dir + "/script.txt", shot = dir + "/out.png", err = dir + "/stderr.txt",
+                      log = dir + "/log.txt", fonts = dir + "/fonts.conf";
+    std::ofstream(script) << "0.5 click level 1\n1.0 click start\n2.5 quit\n";
+    // A configuration with no font folders; the empty cache folder keeps the spoken clips of
+    // earlier runs out of it.
+    std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << dir << "/fc</cachedir></fontconfig>\n";
+    const pid_t game = spawn({kBinary, "--script", script, "--screenshot", shot, "--at", "2", "--data-dir", dir,
+                              "--log", log, "--mute"},
+                             {{"DISPLAY", display},
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              {"FONTCONFIG_FILE", fonts},
+                              {"ESPEAK_DATA_PATH", dir + "/voice"},
+                              {"XDG_CACHE_HOME", dir + "/cache"},
+                              {"ASAN_OPTIONS", childAsanOptions()}},
+                             {"WAYLAND_DISPLAY"}, err);
+    ASSERT_EQ(waitFor(game, 120.0), 0) << readFile(err);
+    EXPECT_TRUE(exists(shot)) << readFile(err);
+    const std::string errText = readFile(err), logText = readFile(log);
+    auto linesWith = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos;
+        return n;
+    };
+    for (const char* said :
+         {"using the built-in Noto Sans Bold and Noto Naskh Arabic", "speech unavailable (espeak-ng data:"}) {
+        EXPECT_EQ(linesWith(errText, said), 1) << said << "\n" << errText;
+        EXPECT_EQ(linesWith(logText, said), 1) << said << "\n" << logText;
+    }
+    system(("rm -rf " + dir).c_str());
+}
+
 TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
     if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
     std::string error;
