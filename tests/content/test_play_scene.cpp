@@ -164,6 +164,48 @@ TEST_F(PlayScene, CamerasFollowAndTheFaceCameraWaits) {
     EXPECT_GT(glm::dot(toGirl, main.forward()), 0.99f);
 }
 
+// Switched on in the middle of a word, after she has run off and turned, the face camera
+// shows her from the front; and again after she has run on with it switched off.
+TEST_F(PlayScene, FaceCameraSwitchedOnMidWordFindsTheGirl) {
+    Globals& g = game();
+    SceneObject& face = named(names::kFaceCamera);
+    Camera* faceCam = face.getPart<Camera>();
+    Renderer* look = g.theGirl->getPart<Renderer>();
+    UiButton* camBtn = named(names::kCameraButton).getPart<UiButton>();
+    ASSERT_TRUE(faceCam && look && camBtn && g.joyStick);
+    auto* stick = g.joyStick->getPart<UiJoystick>();
+    ASSERT_NE(stick, nullptr);
+    g.startingButton->click();
+    seconds(6.1);
+    ASSERT_FALSE(g.isGameOver);
+    const glm::vec3 start = g.theGirl->position();
+
+    struct Run {
+        float h, v, secs;
+    };
+    const Run runs[] = {{1.0f, 0.0f, 1.5f}, {0.0f, -1.0f, 1.0f}, {-1.0f, 0.0f, 2.0f}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.h * 10 + r.v);
+        stick->set(r.h, r.v);
+        seconds(r.secs);
+        stick->release();
+        frames(2);
+        camBtn->click();
+        frames(1);
+        ASSERT_TRUE(face.activeSelf());
+        EXPECT_TRUE(rt.visibility().inView(*faceCam, *look));
+        const glm::vec3 her = g.theGirl->position() + glm::vec3(0.0f, 1.2f, 0.0f);
+        const glm::vec3 toHer = her - face.position();
+        EXPECT_LT(glm::length(toHer), 5.0f);
+        EXPECT_GT(glm::dot(glm::normalize(toHer), face.forward()), 0.95f) << "she is off the middle";
+        EXPECT_LT(glm::dot(g.theGirl->forward(), toHer), 0.0f) << "not her face";
+        camBtn->click();
+        frames(1);
+        ASSERT_FALSE(face.activeSelf());
+    }
+    EXPECT_GT(glm::distance(g.theGirl->position(), start), 3.0f) << "she hardly ran";
+}
+
 TEST(SceneLayout, PlacesAreOpenWellApartAndClearOfTheStart) {
     const auto places = layout::letterPlaces();
     const glm::vec3 shift(0.4f, 0.0f, 0.5f);  // the layout nudges the pickup nearest the girl
