@@ -206,6 +206,28 @@ TEST_F(PlayScene, FaceCameraSwitchedOnMidWordFindsTheGirl) {
     EXPECT_GT(glm::distance(g.theGirl->position(), start), 3.0f) << "she hardly ran";
 }
 
+// The scene's three control buttons carry the icons that show their state.
+TEST_F(PlayScene, ControlButtonIconsShowTheirState) {
+    auto iconOf = [&](const char* button) -> UiImage* {
+        for (SceneObject* child : named(button).children())
+            if (auto* i = child->getPart<UiImage>()) return i;
+        return nullptr;
+    };
+    UiImage* pause = iconOf(names::kPauseButton);
+    UiImage* sound = iconOf(names::kSoundButton);
+    UiImage* camera = iconOf(names::kCameraButton);
+    ASSERT_TRUE(pause && sound && camera);
+    EXPECT_EQ(pause->sprite, "icon-pause");
+    EXPECT_EQ(sound->sprite, "icon-sound");
+    EXPECT_EQ(camera->sprite, "icon-camera");
+    for (const char* b : {names::kPauseButton, names::kSoundButton, names::kCameraButton})
+        named(b).getPart<UiButton>()->click();
+    frames(1);
+    EXPECT_EQ(pause->sprite, "icon-play");
+    EXPECT_EQ(sound->sprite, "icon-mute");
+    EXPECT_EQ(camera->sprite, "icon-camera-face");
+}
+
 TEST(SceneLayout, PlacesAreOpenWellApartAndClearOfTheStart) {
     const auto places = layout::letterPlaces();
     const glm::vec3 shift(0.4f, 0.0f, 0.5f);  // the layout nudges the pickup nearest the girl
