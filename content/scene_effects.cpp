@@ -1,7 +1,6 @@
 #include "content/scene_effects.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/animation.h"
 #include "engine/physics.h"
@@ -67,16 +66,10 @@ void ArmWhenClear::tryArming() {
     Globals* g = Globals::instance.get();
     if (g && GlobalsProbe::linesHolder(*g).empty()) return;
     Shape* girl = (g && g->theGirl) ? g->theGirl->getPart<Shape>() : nullptr;
+    // The test the contacts use: she is clear the moment her contact with it would end, and
+    // running back in begins a fresh one.
     box->enabled = true;  // overlaps() tests enabled shapes only; no step runs in between
-    bool onHer = girl && runtime().physics().overlaps(*box, *girl);
-    // Barely clear is not clear: the letter keeps turning to face her, and a corner that
-    // swings into her as she sets off would count as a touch.
-    if (!onHer && girl) {
-        glm::vec3 sc = object().lossyScale();
-        float reach = 0.5f * std::hypot(box->size.x * sc.x, box->size.z * sc.z) + girl->radius + 0.3f;
-        glm::vec3 a = object().position(), b = g->theGirl->position();
-        onHer = std::hypot(a.x - b.x, a.z - b.z) < reach;
-    }
+    const bool onHer = girl && runtime().physics().overlaps(*box, *girl);
     box->enabled = !onHer;
     waiting_ = onHer;
 }

@@ -106,6 +106,15 @@ TemplateRef wanderingFrog() {
         capsule.radius = 0.15f;
         capsule.height = 0.3f;
         capsule.center = {0.0f, 0.15f, 0.0f};
+        // Contacts need a trigger on one side, and the girl's capsule is solid: without a
+        // trigger of its own the frog never heard of her. This one sits over the frog, clear
+        // of the water's volume (0.3 high), so that the dive still comes from the capsule
+        // alone, as before, and a girl running over the frog meets it.
+        auto& feel = root.addPart<Shape>();
+        feel.kind = ShapeKind::Sphere;
+        feel.isTrigger = true;
+        feel.radius = 0.3f;
+        feel.center = {0.0f, 0.65f, 0.0f};
         // Held up by the ground while the capsule is on; falls through once it dives.
         root.addPart<RigidBody>();
         root.addPart<AudioSource>().clip = clipProvider().named("croak");

@@ -107,7 +107,9 @@ void buildCameras(Build& b) {
     face.setRotation(glm::angleAxis(glm::radians(8.0f), glm::vec3(1, 0, 0)));
     auto& faceCam = face.addPart<Camera>();
     faceCam.depth = 1;
-    face.addPart<RotateCamFrog>().targetObj = b.girl;
+    auto& orbit = face.addPart<RotateCamFrog>();
+    orbit.targetObj = b.girl;
+    orbit.keepPlaceByTarget();  // switched on mid-word, it finds her face again
     face.hide();
     b.faceCamera = &faceCam;
 }

@@ -56,12 +56,13 @@ Label& label(SceneObject& o, const std::string& text, float size, glm::vec4 colo
 }
 
 UiButton& button(Runtime& rt, const std::string& name, SceneObject* parent, glm::vec2 anchor, glm::vec2 position,
-                 glm::vec2 size, const std::string& icon) {
+                 glm::vec2 size, const std::string& icon, UiImage** iconImage = nullptr) {
     SceneObject& o = element(rt, name, parent, anchor, position, size);
     image(o, "button", kButton);
     auto& b = o.addPart<UiButton>();
     SceneObject& i = filling(rt, name + " icon", &o, size.y * 0.18f);
-    image(i, icon, kInk);
+    UiImage& picture = image(i, icon, kInk);
+    if (iconImage) *iconImage = &picture;
     return b;
 }
 
@@ -200,9 +201,13 @@ void buildUi(Build& b) {
     g.playBtn = &listen;
 
     // Camera switch, mute, pause; word steps; the press button.
-    auto& camBtn = button(rt, names::kCameraButton, c, {1.0f, 1.0f}, {-330.0f, -60.0f}, {100.0f, 100.0f}, "icon-camera");
-    auto& soundBtn = button(rt, names::kSoundButton, c, {1.0f, 1.0f}, {-450.0f, -60.0f}, {100.0f, 100.0f}, "icon-sound");
-    auto& pauseBtn = button(rt, names::kPauseButton, c, {1.0f, 1.0f}, {-570.0f, -60.0f}, {100.0f, 100.0f}, "icon-pause");
+    UiImage *camIcon = nullptr, *soundIcon = nullptr, *pauseIcon = nullptr;
+    auto& camBtn = button(rt, names::kCameraButton, c, {1.0f, 1.0f}, {-330.0f, -60.0f}, {100.0f, 100.0f},
+                          ControlIcons::followOn, &camIcon);
+    auto& soundBtn = button(rt, names::kSoundButton, c, {1.0f, 1.0f}, {-450.0f, -60.0f}, {100.0f, 100.0f},
+                            ControlIcons::sounding, &soundIcon);
+    auto& pauseBtn = button(rt, names::kPauseButton, c, {1.0f, 1.0f}, {-570.0f, -60.0f}, {100.0f, 100.0f},
+                            ControlIcons::running, &pauseIcon);
     auto& upBtn = button(rt, names::kUpButton, c, {1.0f, 0.5f}, {-70.0f, 200.0f}, {90.0f, 90.0f}, "icon-up");
     auto& downBtn = button(rt, names::kDownButton, c, {1.0f, 0.5f}, {-70.0f, 90.0f}, {90.0f, 90.0f}, "icon-down");
     auto& jumpBtn = button(rt, names::kJumpButton, c, {1.0f, 0.0f}, {-320.0f, 130.0f}, {120.0f, 120.0f}, "icon-jump");
@@ -232,6 +237,11 @@ void buildUi(Build& b) {
     uc.camBtn = &camBtn;
     uc.soundBtn = &soundBtn;
     uc.pauseBtn = &pauseBtn;
+    auto& icons = controls.addPart<ControlIcons>();
+    icons.pauseIcon = pauseIcon;
+    icons.soundIcon = soundIcon;
+    icons.cameraIcon = camIcon;
+    icons.faceCamera = b.faceCamera;
     SceneObject& steps = rt.create(names::kWordStep, c);
     auto& init = steps.addPart<Initializer>();
     init.upBtn = &upBtn;

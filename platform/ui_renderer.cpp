@@ -310,6 +310,16 @@ glm::ivec2 dropOf(const ScreenRect& r, float dx, float dy) {
 }
 }  // namespace
 
+void UiRenderer::stroke(const ScreenRect& r, const glm::vec4& c, glm::vec2 a, glm::vec2 b, float width) {
+    // A straight bar from a to b (0..1 of r, y up) as two triangles.
+    const glm::vec2 d = b - a;
+    const float len = glm::length(d);
+    if (!(len > 1e-6f)) return;
+    const glm::vec2 side = glm::vec2(-d.y, d.x) / len * (width * 0.5f);
+    triangle(r, c, a - side, b - side, b + side);
+    triangle(r, c, a - side, b + side, a + side);
+}
+
 void UiRenderer::icon(const std::string& name, const ScreenRect& area, const glm::vec4& c) {
     const ScreenRect r = square(area);
     const float u = r.w;
@@ -325,12 +335,24 @@ void UiRenderer::icon(const std::string& name, const ScreenRect& area, const glm
         box(sub(r, 0.64f, 0.4f, 0.7f, 0.6f), c, u * 0.03f);
         box(sub(r, 0.76f, 0.3f, 0.82f, 0.7f), c, u * 0.03f);
     } else if (name == "icon-mute" || name == "icon-sound-off") {
+        // The speaker as above, crossed out by a red stroke with a light edge that parts it
+        // from the speaker under it.
         box(sub(r, 0.14f, 0.38f, 0.32f, 0.62f), c, u * 0.03f);
         triangle(r, c, {0.24f, 0.5f}, {0.56f, 0.18f}, {0.56f, 0.82f});
-        triangle(r, c, {0.64f, 0.36f}, {0.7f, 0.32f}, {0.86f, 0.62f});
-        triangle(r, c, {0.64f, 0.36f}, {0.86f, 0.62f}, {0.8f, 0.66f});
-        triangle(r, c, {0.64f, 0.62f}, {0.8f, 0.32f}, {0.86f, 0.36f});
-        triangle(r, c, {0.64f, 0.62f}, {0.86f, 0.36f}, {0.7f, 0.66f});
+        box(sub(r, 0.64f, 0.4f, 0.7f, 0.6f), c, u * 0.03f);
+        box(sub(r, 0.76f, 0.3f, 0.82f, 0.7f), c, u * 0.03f);
+        stroke(r, glm::vec4(1.0f, 0.96f, 0.85f, c.a), {0.12f, 0.88f}, {0.88f, 0.12f}, 0.22f);
+        stroke(r, glm::vec4(0.85f, 0.1f, 0.1f, c.a), {0.14f, 0.86f}, {0.86f, 0.14f}, 0.13f);
+    } else if (name == "icon-camera-face") {
+        // The face camera: her face, with a small camera at its side.
+        disc(sub(r, 0.22f, 0.06f, 0.94f, 0.78f), c, u * 0.07f);
+        disc(sub(r, 0.42f, 0.42f, 0.52f, 0.52f), c);
+        disc(sub(r, 0.64f, 0.42f, 0.74f, 0.52f), c);
+        triangle(r, c, {0.44f, 0.32f}, {0.72f, 0.32f}, {0.58f, 0.19f});  // a smile
+        box(sub(r, 0.14f, 0.86f, 0.28f, 0.96f), c, u * 0.02f);
+        box(sub(r, 0.02f, 0.64f, 0.4f, 0.9f), c, u * 0.05f);
+        disc(sub(r, 0.11f, 0.67f, 0.31f, 0.87f), dark);
+        disc(sub(r, 0.16f, 0.72f, 0.26f, 0.82f), c);
     } else if (name == "icon-pause") {
         box(sub(r, 0.28f, 0.2f, 0.43f, 0.8f), c, u * 0.04f);
         box(sub(r, 0.57f, 0.2f, 0.72f, 0.8f), c, u * 0.04f);

@@ -88,6 +88,7 @@ private:
     void box(const ScreenRect& r, const glm::vec4& c, float radius, float border = 0, float shadow = 0);
     void disc(const ScreenRect& r, const glm::vec4& c, float border = 0);
     void triangle(const ScreenRect& r, const glm::vec4& c, glm::vec2 a, glm::vec2 b, glm::vec2 d);
+    void stroke(const ScreenRect& r, const glm::vec4& c, glm::vec2 a, glm::vec2 b, float width);
     void image(const UiItem& item, const UiImage& img, const Runtime& rt);
     void icon(const std::string& name, const ScreenRect& r, const glm::vec4& c);
     void label(const UiItem& item, const UiLabel& l);

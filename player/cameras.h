@@ -1,7 +1,10 @@
 #pragma once
 // The follow camera keeps its first offset from the player; the orbit camera travels
 // with its target and is orbited, panned and zoomed with the pointer.
+#include <cstdint>
+
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/runtime.h"
 
@@ -35,6 +38,18 @@ private:
 public:
     void firstFrame() override;
     void frameTick() override;
+
+    // Switched off, the camera cannot follow its target. Once this is called, each switch-on
+    // puts it back where it stood at the call, relative to the target and turned with the
+    // target's facing, so that it finds the target wherever that has gone meanwhile.
+    void keepPlaceByTarget();
+
+private:
+    void takeKeptPlace();
+    bool placeKept_ = false;
+    glm::vec3 keptOffset_{0.0f};  // in the target's facing
+    glm::quat keptTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+    int64_t lastTick_ = -1;  // frame count of the last frame tick
 };
 
 }  // namespace pw

@@ -33,6 +33,13 @@ void UIController::gamePausing() {
     runtime().setTimeScale(runtime().time().timeScale == 0.0f ? 1.0f : 0.0f);
 }
 
+void ControlIcons::show() {
+    if (pauseIcon) pauseIcon->sprite = runtime().time().timeScale == 0.0f ? paused : running;
+    if (soundIcon) soundIcon->sprite = runtime().audio().masterVolume <= 0.0f ? muted : sounding;
+    // The face camera draws over the main one whenever it is on.
+    if (cameraIcon) cameraIcon->sprite = faceCamera && faceCamera->isActive() ? faceOn : followOn;
+}
+
 void TextCtrl::frameTick() {
     if (mytxt) mytxt->text = caption;
 }

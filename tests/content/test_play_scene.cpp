@@ -165,6 +165,70 @@ TEST_F(PlayScene, CamerasFollowAndTheFaceCameraWaits) {
     EXPECT_GT(glm::dot(toGirl, main.forward()), 0.99f);
 }
 
+// Switched on in the middle of a word, after she has run off and turned, the face camera
+// shows her from the front; and again after she has run on with it switched off.
+TEST_F(PlayScene, FaceCameraSwitchedOnMidWordFindsTheGirl) {
+    Globals& g = game();
+    SceneObject& face = named(names::kFaceCamera);
+    Camera* faceCam = face.getPart<Camera>();
+    Renderer* look = g.theGirl->getPart<Renderer>();
+    UiButton* camBtn = named(names::kCameraButton).getPart<UiButton>();
+    ASSERT_TRUE(faceCam && look && camBtn && g.joyStick);
+    auto* stick = g.joyStick->getPart<UiJoystick>();
+    ASSERT_NE(stick, nullptr);
+    g.startingButton->click();
+    seconds(6.1);
+    ASSERT_FALSE(g.isGameOver);
+    const glm::vec3 start = g.theGirl->position();
+
+    struct Run {
+        float h, v, secs;
+    };
+    const Run runs[] = {{1.0f, 0.0f, 1.5f}, {0.0f, -1.0f, 1.0f}, {-1.0f, 0.0f, 2.0f}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.h * 10 + r.v);
+        stick->set(r.h, r.v);
+        seconds(r.secs);
+        stick->release();
+        frames(2);
+        camBtn->click();
+        frames(1);
+        ASSERT_TRUE(face.activeSelf());
+        EXPECT_TRUE(rt.visibility().inView(*faceCam, *look));
+        const glm::vec3 her = g.theGirl->position() + glm::vec3(0.0f, 1.2f, 0.0f);
+        const glm::vec3 toHer = her - face.position();
+        EXPECT_LT(glm::length(toHer), 5.0f);
+        EXPECT_GT(glm::dot(glm::normalize(toHer), face.forward()), 0.95f) << "she is off the middle";
+        EXPECT_LT(glm::dot(g.theGirl->forward(), toHer), 0.0f) << "not her face";
+        camBtn->click();
+        frames(1);
+        ASSERT_FALSE(face.activeSelf());
+    }
+    EXPECT_GT(glm::distance(g.theGirl->position(), start), 3.0f) << "she hardly ran";
+}
+
+// The scene's three control buttons carry the icons that show their state.
+TEST_F(PlayScene, ControlButtonIconsShowTheirState) {
+    auto iconOf = [&](const char* button) -> UiImage* {
+        for (SceneObject* child : named(button).children())
+            if (auto* i = child->getPart<UiImage>()) return i;
+        return nullptr;
+    };
+    UiImage* pause = iconOf(names::kPauseButton);
+    UiImage* sound = iconOf(names::kSoundButton);
+    UiImage* camera = iconOf(names::kCameraButton);
+    ASSERT_TRUE(pause && sound && camera);
+    EXPECT_EQ(pause->sprite, "icon-pause");
+    EXPECT_EQ(sound->sprite, "icon-sound");
+    EXPECT_EQ(camera->sprite, "icon-camera");
+    for (const char* b : {names::kPauseButton, names::kSoundButton, names::kCameraButton})
+        named(b).getPart<UiButton>()->click();
+    frames(1);
+    EXPECT_EQ(pause->sprite, "icon-play");
+    EXPECT_EQ(sound->sprite, "icon-mute");
+    EXPECT_EQ(camera->sprite, "icon-camera-face");
+}
+
 TEST(SceneLayout, PlacesAreOpenWellApartAndClearOfTheStart) {
     const auto places = layout::letterPlaces();
     const glm::vec3 shift(0.4f, 0.0f, 0.5f);  // the layout nudges the pickup nearest the girl
@@ -446,25 +510,42 @@ TEST_F(PlayScene, GirlAnimationRunsAndRecoversFromAFall) {
     EXPECT_EQ(anim->currentState(), "Idle");
 }
 
-// A pickup laid out on top of the standing girl is not taken until she has stepped off it.
-TEST_F(PlayScene, PickupLaidOnTheGirlWaitsUntilSheStepsOff) {
-    Globals& g = game();
-    g.startingButton->click();
-    seconds(6.1);  // the blanks are shown
-    Singltons::instance->curWord = 20;  // "she"
-    // Stand her where the layout nudges the pickup nearest to her.
-    const glm::vec3 place = g.LettersPlaces[3]->position();
-    g.theGirl->setPosition(glm::vec3(place.x, 0.0f, place.z) + glm::vec3(0.4f, 0.0f, 0.5f));
-    Ref<SceneObject> onHer;
-    for (uint64_t seed = 1; seed < 200 && !onHer; ++seed) {
-        rt.random().reseed(seed);
-        GlobalsProbe::lettersDestributing(g);
-        for (auto& l : g.sceneLetters)
-            if (l && glm::distance(glm::vec2(l->position().x, l->position().z), glm::vec2(place.x + 0.4f, place.z + 0.5f)) <
-                         0.01f)
-                onHer = l;
+// A word in play with a pickup laid out right under the standing girl.
+class PickupOnHer : public PlayScene {
+protected:
+    Ref<SceneObject> layPickupOnHer() {
+        Globals& g = game();
+        g.startingButton->click();
+        seconds(6.1);  // the blanks are shown
+        Singltons::instance->curWord = 20;  // "she"
+        // Stand her where the layout nudges the pickup nearest to her.
+        const glm::vec3 place = g.LettersPlaces[3]->position();
+        spot = glm::vec3(place.x, 0.0f, place.z) + glm::vec3(0.4f, 0.0f, 0.5f);
+        g.theGirl->setPosition(spot);
+        Ref<SceneObject> onHer;
+        for (uint64_t seed = 1; seed < 200 && !onHer; ++seed) {
+            rt.random().reseed(seed);
+            GlobalsProbe::lettersDestributing(g);
+            for (auto& l : g.sceneLetters)
+                if (l && glm::distance(glm::vec2(l->position().x, l->position().z), glm::vec2(spot.x, spot.z)) < 0.01f)
+                    onHer = l;
+        }
+        if (!onHer) ADD_FAILURE() << "no layout put a pickup on her";
+        return onHer;
     }
-    ASSERT_TRUE(onHer) << "no layout put a pickup on her";
+    // Her distance from the pickup on the ground.
+    float apart(const SceneObject& pickup) {
+        const glm::vec3 a = pickup.position(), b = game().theGirl->position();
+        return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+    }
+    glm::vec3 spot{0.0f};
+};
+
+// A pickup laid out on top of the standing girl is not taken until she has stepped off it.
+TEST_F(PickupOnHer, LaidOnTheGirlWaitsUntilSheStepsOff) {
+    Globals& g = game();
+    Ref<SceneObject> onHer = layPickupOnHer();
+    ASSERT_TRUE(onHer);
     frames(30);
     EXPECT_TRUE(onHer->activeSelf()) << "taken while she stood on it";
     auto* guard = onHer->getPart<ArmWhenClear>();
@@ -479,6 +560,41 @@ TEST_F(PlayScene, PickupLaidOnTheGirlWaitsUntilSheStepsOff) {
         if (l && l != onHer) {
             EXPECT_FALSE(l->getPart<ArmWhenClear>()->waiting()) << l->name;
         }
+}
+
+// She walks out of a pickup laid under her and straight back in: it is armed the moment
+// she is out of it, whatever the distance, and taken when she comes back.
+TEST_F(PickupOnHer, SteppingOutAndBackTakesIt) {
+    rt.log().toMemory();
+    Globals& g = game();
+    Ref<SceneObject> onHer = layPickupOnHer();
+    ASSERT_TRUE(onHer);
+    auto* guard = onHer->getPart<ArmWhenClear>();
+    auto* box = onHer->getPart<Shape>();
+    auto* girl = g.theGirl->getPart<Shape>();
+    ASSERT_TRUE(guard && box && girl && g.joyStick);
+    auto* stick = g.joyStick->getPart<UiJoystick>();
+    ASSERT_NE(stick, nullptr);
+    frames(10);
+    ASSERT_TRUE(guard->waiting());
+
+    // Out along +x, away from the place the pickup was nudged from.
+    stick->set(-1.0f, 0.0f);
+    int n = 0;
+    for (; n < 60 && guard->waiting(); ++n) frames(1);
+    ASSERT_FALSE(guard->waiting()) << "still not takeable " << apart(*onHer) << " away";
+    EXPECT_TRUE(box->enabled);
+    EXPECT_FALSE(rt.physics().overlaps(*box, *girl));
+    // One step of hers (four units a second) past touching it, not a fixed radius beyond.
+    EXPECT_LT(apart(*onHer), 0.32f + girl->radius + 0.07f);
+    EXPECT_TRUE(onHer->activeSelf());
+
+    const int judged = rt.log().count("------True");
+    stick->set(1.0f, 0.0f);
+    for (n = 0; n < 30 && onHer->activeSelf(); ++n) frames(1);
+    stick->release();
+    EXPECT_FALSE(onHer->activeSelf()) << "not taken on the way back";
+    EXPECT_EQ(rt.log().count("------True"), judged + 1) << "taken but not judged";
 }
 
 // In the second after a won word the girl may still run, but the next word's blanks are not

@@ -20,6 +20,7 @@
 #include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
+#include "engine/ui.h"
 #include "engine/visibility.h"
 #include "game/globals.h"
 
@@ -581,6 +582,30 @@ TEST_F(PondFrogs, TheWandererJumpsTowardTheLakeDivesAndComesBack) {
     frames(2);
     EXPECT_NE(wanderer(), nullptr);
     EXPECT_TRUE(g.isFrog1);
+}
+
+// She runs straight over the frog: its rules hear of her once, and nothing else follows.
+TEST_F(PondFrogs, TheGirlRunningOverTheWandererIsReportedOnce) {
+    Globals& g = *Globals::instance;
+    FrogMine* m = wanderer();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(g.theGirl && g.joyStick);
+    auto* stick = g.joyStick->getPart<UiJoystick>();
+    ASSERT_NE(stick, nullptr);
+    Ref<SceneObject> frog(&m->object());
+    const glm::vec3 start = frog->position();
+    // From beyond the frog's reach on one side to well past it on the other.
+    g.theGirl->setPosition(start + glm::vec3(3.2f, 0.0f, 0.0f));
+    g.isGameOver = false;
+    stick->set(1.0f, 0.0f);  // the scene's walk direction takes her towards -x
+    frames(60 * 2);
+    stick->release();
+    frames(2);
+    EXPECT_LT(g.theGirl->position().x, start.x - 2.0f) << "she did not get past the frog";
+    EXPECT_EQ(rt.log().count("Frog hit Girl"), 1);
+    EXPECT_EQ(rt.log().count("I am diving"), 0);
+    ASSERT_TRUE(frog);
+    EXPECT_GT(frog->position().y, -0.01f) << "still on the meadow";
 }
 
 TEST_F(PondFrogs, WaterCyclesSixteenPicturesOnThePondsMaterial) {

@@ -150,3 +150,47 @@ TEST_F(OrbitScene, TargetGoneKeepsOrbitingItsLastPlace) {
     expectVec(cam->position(), start);
     expectVec(forward(), {0.0f, 0.0f, 1.0f});
 }
+
+// A camera that is switched off cannot follow: with its place kept by the target, each
+// switch-on puts it back in front of the target, turned with the target's facing.
+TEST(OrbitCameraKeptPlace, EachSwitchOnFindsTheTargetWhereverItWent) {
+    Runtime rt;
+    auto& girl = rt.create("Girl");
+    girl.setPosition({1.0f, 0.0f, 2.0f});
+    girl.setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));  // facing -z
+    auto& cam = rt.create("faceCam");
+    cam.setPosition({1.0f, 1.6f, -1.0f});  // three units in front of her, looking back along +z
+    auto& orbit = cam.addPart<RotateCamFrog>();
+    orbit.targetObj = &girl;
+    orbit.keepPlaceByTarget();
+    cam.hide();
+    rt.frame(kDt);
+
+    struct Case {
+        glm::vec3 at;
+        float yaw;
+        glm::vec3 camAt;
+        glm::vec3 camForward;
+    };
+    const Case cases[] = {
+        {{6.0f, 0.0f, -4.0f}, 90.0f, {9.0f, 1.6f, -4.0f}, {-1.0f, 0.0f, 0.0f}},   // the first switch-on
+        {{-3.0f, 0.5f, 7.0f}, 0.0f, {-3.0f, 2.1f, 10.0f}, {0.0f, 0.0f, -1.0f}},  // and a later one
+        {{1.0f, 0.0f, 2.0f}, 180.0f, {1.0f, 1.6f, -1.0f}, {0.0f, 0.0f, 1.0f}},   // back at the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        girl.setPosition(c.at);
+        girl.setRotation(glm::angleAxis(glm::radians(c.yaw), glm::vec3(0, 1, 0)));
+        rt.frame(kDt);
+        cam.show();
+        rt.frame(kDt);
+        expectVec(cam.position(), c.camAt);
+        expectVec(cam.forward(), c.camForward);
+        // While on, it travels with her as any orbit camera does.
+        girl.setPosition(c.at + glm::vec3(1.0f, 0.0f, 0.0f));
+        rt.frame(kDt);
+        expectVec(cam.position(), c.camAt + glm::vec3(1.0f, 0.0f, 0.0f));
+        cam.hide();
+        rt.frame(kDt);
+    }
+}

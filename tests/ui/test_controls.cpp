@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/visibility.h"
@@ -27,6 +29,9 @@ struct Controls {
     UiButton* sound = nullptr;
     UiButton* pause = nullptr;
     UiLabel* caption = nullptr;
+    UiImage* camIcon = nullptr;
+    UiImage* soundIcon = nullptr;
+    UiImage* pauseIcon = nullptr;
 
     Controls() {
         mainCam = &rt.create("mainCamera");
@@ -44,6 +49,15 @@ struct Controls {
         ctl->camBtn = cam;
         ctl->soundBtn = sound;
         ctl->pauseBtn = pause;
+        auto icon = [&](UiButton* b) { return &rt.create("icon", &b->object()).addPart<UiImage>(); };
+        camIcon = icon(cam);
+        soundIcon = icon(sound);
+        pauseIcon = icon(pause);
+        auto& icons = ui.addPart<ControlIcons>();
+        icons.cameraIcon = camIcon;
+        icons.soundIcon = soundIcon;
+        icons.pauseIcon = pauseIcon;
+        icons.faceCamera = &fc;
         auto& label = rt.create("caption");
         caption = &label.addPart<UiLabel>();
         label.addPart<TextCtrl>().mytxt = caption;
@@ -110,6 +124,39 @@ TEST(ControlButtons, HandlersAreReachableByName) {
     EXPECT_EQ(s.rt.audio().masterVolume, 0.0f);
     ASSERT_TRUE(s.ctl->callByName("gamePausing"));
     EXPECT_EQ(s.rt.time().timeScale, 0.0f);
+}
+
+// Each icon shows the state, however it came about: a press, a key, a level start, --mute.
+TEST(ControlButtons, IconsShowPauseMuteAndTheCameraThatIsOn) {
+    Controls s;
+    s.faceCam->hide();  // as the scene starts
+    struct Step {
+        const char* what;
+        std::function<void(Controls&)> act;
+        const char *pause, *sound, *camera;
+    };
+    const Step steps[] = {
+        {"at the start", [](Controls&) {}, "icon-pause", "icon-sound", "icon-camera"},
+        {"pause pressed", [](Controls& c) { c.press(c.pause); }, "icon-play", "icon-sound", "icon-camera"},
+        {"mute pressed", [](Controls& c) { c.press(c.sound); }, "icon-play", "icon-mute", "icon-camera"},
+        {"camera pressed", [](Controls& c) { c.press(c.cam); }, "icon-play", "icon-mute", "icon-camera-face"},
+        {"a level start resumes", [](Controls& c) { c.rt.setTimeScale(1.0f); }, "icon-pause", "icon-mute",
+         "icon-camera-face"},
+        {"camera by name, as the C key", [](Controls& c) { c.ctl->callByName("camSwitching"); }, "icon-pause",
+         "icon-mute", "icon-camera"},
+        {"unmuted", [](Controls& c) { c.press(c.sound); }, "icon-pause", "icon-sound", "icon-camera"},
+        {"master at 0 from the start", [](Controls& c) { c.rt.audio().masterVolume = 0.0f; }, "icon-pause",
+         "icon-mute", "icon-camera"},
+        {"face camera on, main as well", [](Controls& c) { c.faceCam->show(); }, "icon-pause", "icon-mute",
+         "icon-camera-face"},
+    };
+    for (const Step& st : steps) {
+        st.act(s);
+        s.rt.frame(kDt);
+        EXPECT_EQ(s.pauseIcon->sprite, st.pause) << st.what;
+        EXPECT_EQ(s.soundIcon->sprite, st.sound) << st.what;
+        EXPECT_EQ(s.camIcon->sprite, st.camera) << st.what;
+    }
 }
 
 TEST(ControlButtons, MissingCamerasAndButtonsAreSkipped) {
