@@ -52,7 +52,7 @@ bool Session::start(std::string& error) {
     }
 
     Runtime& rt = *rt_;
-    if (!options_.logFile.empty()) {
+    if (!options_.logFile.empty() && options_.logFile != "-") {
         if (!rt.log().toFile(options_.logFile)) {
             error = "cannot write the log file " + options_.logFile + ": " + std::strerror(errno);
             return false;
