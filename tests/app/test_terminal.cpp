@@ -8,14 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/status_line.h"
@@ -121,12 +122,36 @@ Screen readScreen(const std::string& out) {
     return s;
 }
 
-const std::regex kLogLine(R"(^\d+\.\d{3} .*)");
-const std::regex kWonLine(R"(^won word \d+ "[a-z]+" points -?\d+$)");
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-int countMatching(const std::vector<std::string>& v, const std::regex& re) {
+// "<seconds with three decimals> <text>", the debug log's format.
+bool isLogLine(const std::string& l) {
+    const size_t dot = l.find('.');
+    return dot != std::string::npos && allDigits(std::string_view(l).substr(0, dot)) && l.size() > dot + 4 &&
+           allDigits(std::string_view(l).substr(dot + 1, 3)) && l[dot + 4] == ' ';
+}
+
+// won word N "word" points P
+bool isWonLine(const std::string& l) {
+    const std::string head = "won word ";
+    if (l.rfind(head, 0) != 0) return false;
+    const size_t q1 = l.find(" \"", head.size()), q2 = q1 == std::string::npos ? q1 : l.find('"', q1 + 2);
+    if (q2 == std::string::npos || !allDigits(std::string_view(l).substr(head.size(), q1 - head.size()))) return false;
+    const std::string_view word = std::string_view(l).substr(q1 + 2, q2 - q1 - 2);
+    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return false;
+    std::string_view rest = std::string_view(l).substr(q2 + 1);
+    if (rest.rfind(" points ", 0) != 0) return false;
+    rest.remove_prefix(8);
+    if (!rest.empty() && rest[0] == '-') rest.remove_prefix(1);
+    return allDigits(rest);
+}
+
+int countMatching(const std::vector<std::string>& v, bool (*match)(const std::string&)) {
     int n = 0;
-    for (const auto& l : v) n += std::regex_match(l, re) ? 1 : 0;
+    for (const auto& l : v) n += match(l) ? 1 : 0;
     return n;
 }
 
@@ -185,13 +210,13 @@ TEST_F(Terminal, AutoplayShowsTheStatusLineAndTheWonWordsAndKeepsTheLogOff) {
         const Screen s = readScreen(r.output);
         ASSERT_FALSE(s.lines.empty()) << r.output;
         if (c.firstLine.empty())
-            EXPECT_TRUE(std::regex_match(s.lines[0], kWonLine)) << s.lines[0];
+            EXPECT_TRUE(isWonLine(s.lines[0])) << s.lines[0];
         else
             EXPECT_EQ(s.lines[0].rfind(c.firstLine, 0), 0u) << s.lines[0];
-        EXPECT_EQ(countMatching(s.lines, kWonLine), 2) << r.output;
+        EXPECT_EQ(countMatching(s.lines, isWonLine), 2) << r.output;
         EXPECT_EQ(s.lines.back().rfind("stopped after ", 0), 0u) << r.output;
         EXPECT_NE(s.lines.back().find("2 words won"), std::string::npos) << s.lines.back();
-        EXPECT_EQ(countMatching(s.pieces, kLogLine), 0) << r.output;
+        EXPECT_EQ(countMatching(s.pieces, isLogLine), 0) << r.output;
 
         ASSERT_FALSE(s.statuses.empty()) << r.output;
         bool sawWord = false, sawTarget = false;
@@ -236,7 +261,7 @@ TEST_F(Terminal, WithoutTheBuiltInPlayerOrWithTheLogOnTheTerminalTheOutputIsAsBe
         const Screen s = readScreen(r.output);
         EXPECT_TRUE(s.statuses.empty()) << r.output;
         EXPECT_EQ(r.output.find('\033'), std::string::npos);
-        EXPECT_GT(countMatching(s.lines, kLogLine), 10);
+        EXPECT_GT(countMatching(s.lines, isLogLine), 10);
         EXPECT_EQ(s.lines[0], "0.000 seed 5 (replay with --seed 5)");
         EXPECT_FALSE(fs::exists(dir / "home" / ".local" / "state" / "pondwords"));
         fs::remove_all(dir / "data");
@@ -262,13 +287,13 @@ TEST_F(Terminal, PipedOutputIsThePlainLines) {
         ASSERT_EQ(out.size(), short_ ? 1u : 3u) << slurp(dir / "out");
         if (!short_) {
             EXPECT_EQ(out[0].rfind("won word 1 \"s\" points ", 0), 0u) << out[0];
-            EXPECT_TRUE(std::regex_match(out[1], kWonLine)) << out[1];
+            EXPECT_TRUE(isWonLine(out[1])) << out[1];
         }
         EXPECT_EQ(out.back().rfind("stopped after ", 0), 0u) << out.back();
         EXPECT_EQ(slurp(dir / "out").find_first_of("\r\033"), std::string::npos);
         ASSERT_FALSE(err.empty());
         EXPECT_EQ(err[0], "0.000 seed 5 (replay with --seed 5)");
-        EXPECT_EQ(countMatching(err, kLogLine), int(err.size()));
+        EXPECT_EQ(countMatching(err, isLogLine), int(err.size()));
         EXPECT_FALSE(fs::exists(dir / "home" / ".local" / "state" / "pondwords"));
         fs::remove_all(dir / "data");
     }
