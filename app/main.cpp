@@ -1,10 +1,16 @@
-// pondwords: the window, or with --headless the game run as fast as it goes.
+// pondwords: the window, or with --headless the game run as fast as it goes (or at real time).
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/frame_pacer.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/status_line.h"
 #ifdef PW_HAVE_WINDOW
 #include "app/window_driver.h"
 #endif
@@ -15,10 +21,27 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int sig) { stopSignal = sig; }
 
-int runHeadless(const pw::Options& options) {
+int runHeadless(pw::Options options) {
     if (!options.screenshotFile.empty())
         std::fprintf(stderr, "pondwords: --screenshot needs the window; ignored with --headless\n");
+    // Watched in a terminal: a status line, and the debug log off the terminal (a
+    // redirected stderr keeps it, as before).
+    std::unique_ptr<pw::StatusLine> status;
+    if (pw::wantsStatusLine(options)) {
+        status = std::make_unique<pw::StatusLine>(stdout);
+        if (options.logFile.empty() && ::isatty(STDERR_FILENO)) {
+            std::string reason;
+            options.logFile = pw::terminalLogFile(reason);
+            if (options.logFile.empty()) {
+                status->line("pondwords: no debug log this run (" + reason + "); --log FILE keeps one");
+                options.logFile = "/dev/null";
+            } else {
+                status->line("debug log: " + options.logFile);
+            }
+        }
+    }
     pw::Session session(options);
+    if (status) session.say = [&status](const std::string& line) { status->line(line); };
     std::string error;
     if (!session.start(error)) {
         // Script errors carry their own "script:LINE:" prefix.
@@ -37,8 +60,13 @@ int runHeadless(const pw::Options& options) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed terminal pipe is not a reason to lose the state file
 
     constexpr double kFrame = 1.0 / 60.0;
+    std::optional<pw::FramePacer> pacer;
+    if (options.realPace) pacer.emplace(kFrame);
     while (stopSignal == 0 && session.step(kFrame)) {
+        if (status) status->update(session);
+        if (pacer) pacer->wait();
     }
+    if (status) status->end(session);
     int code = session.finish();
     if (stopSignal != 0) code = 128 + int(stopSignal);
     return code;

@@ -37,7 +37,7 @@ std::string usageText() {
            "  --seconds T           stop after T game seconds\n"
            "  --seed N              seed of the random generator (default: from the clock)\n"
            "  --data-dir DIR        where progress is stored\n"
-           "  --log FILE            write the debug log to FILE instead of stderr\n"
+           "  --log FILE|-          write the debug log to FILE, or - for stderr\n"
            "  --script FILE|-       run a script of timed commands\n"
            "  --autoplay            let the built-in player play\n"
            "  --words N             stop after N won words\n"
@@ -46,6 +46,7 @@ std::string usageText() {
            "  --at SECONDS          game time of the screenshot\n"
            "  --fullscreen, --windowed\n"
            "  --mute                start with the sound off\n"
+           "  --pace real|fast      headless at real time (60 frames a second) or as fast as possible\n"
            "  --reset-progress      move the stored progress aside and start afresh\n"
            "  --help, --version\n";
 }
@@ -54,7 +55,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     OptionsResult r;
     Options& o = r.options;
 
-    enum class Arg { None, Text, Seconds, At, Seed, Words };
+    enum class Arg { None, Text, Seconds, At, Seed, Words, Pace };
     struct Flag {
         const char* name;
         Arg arg;
@@ -75,6 +76,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         {"--fullscreen", Arg::None, [&](auto&, double, uint64_t) { o.fullscreen = true; }},
         {"--windowed", Arg::None, [&](auto&, double, uint64_t) { o.windowed = true; }},
         {"--mute", Arg::None, [&](auto&, double, uint64_t) { o.mute = true; }},
+        {"--pace", Arg::Pace, [&](auto& s, double, uint64_t) { o.realPace = s == "real"; }},
         {"--reset-progress", Arg::None, [&](auto&, double, uint64_t) { o.resetProgress = true; }},
         {"--help", Arg::None, [&](auto&, double, uint64_t) { o.help = true; }},
         {"--version", Arg::None, [&](auto&, double, uint64_t) { o.version = true; }},
@@ -144,6 +146,12 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
             case Arg::Words:
                 if (!parseUnsigned(value, n) || n < 1 || n > 1000000) {
                     r.error = std::string(f->name) + " wants a whole number from 1 to 1000000, not " + quoted(value);
+                    return r;
+                }
+                break;
+            case Arg::Pace:
+                if (value != "real" && value != "fast") {
+                    r.error = std::string(f->name) + " wants real or fast, not " + quoted(value);
                     return r;
                 }
                 break;

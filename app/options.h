@@ -11,7 +11,7 @@ struct Options {
     std::optional<double> seconds;   // game seconds to run, > 0
     std::optional<uint64_t> seed;    // absent: taken from the clock and logged
     std::string dataDir;             // empty: the default data directory
-    std::string logFile;             // empty: the debug log goes to stderr
+    std::string logFile;             // empty: the debug log goes to stderr; "-" stderr by choice
     std::string scriptFile;          // "-" reads standard input
     bool autoplay = false;
     std::optional<int> words;        // stop after this many won words, >= 1
@@ -21,6 +21,7 @@ struct Options {
     bool fullscreen = false;
     bool windowed = false;
     bool mute = false;
+    bool realPace = false;           // headless at 60 frames a real second, not as fast as it goes
     bool resetProgress = false;
     bool help = false;
     bool version = false;

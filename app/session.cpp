@@ -52,7 +52,7 @@ bool Session::start(std::string& error) {
     }
 
     Runtime& rt = *rt_;
-    if (!options_.logFile.empty()) {
+    if (!options_.logFile.empty() && options_.logFile != "-") {
         if (!rt.log().toFile(options_.logFile)) {
             error = "cannot write the log file " + options_.logFile + ": " + std::strerror(errno);
             return false;
@@ -211,23 +211,19 @@ void Session::holdJoystick() {
 void Session::afterFrame() {
     Globals* g = Globals::instance.get();
     if (!g) return;
-    if (watched_.get() != g) {  // a new controller: a new load of the scene
+    if (watched_.get() != g) {  // a new controller: a new load of the scene, counting from 0
         watched_ = Ref<Globals>(g);
-        lastWordOrder_ = g->curWordOrder;
-        lastPoints_ = g->points;
-        return;
+        winsSeen_ = 0;
     }
-    // A won word moves the word number on by one together with its bonus; a level
-    // chosen from the list moves it without points.
-    if (g->curWordOrder == lastWordOrder_ + 1 && g->points > lastPoints_) {
-        ++wordsWon_;
-        const int n = lastWordOrder_;
-        const auto& words = GlobalsProbe::words(*g);
-        const std::string word = n >= 0 && size_t(n) < words.size() ? words[size_t(n)] : GlobalsProbe::chosenWordStr(*g);
-        say("won word " + std::to_string(n) + " \"" + word + "\" points " + std::to_string(g->points));
+    // Only a spelled word is a win; the controller counts them as they happen, so neither
+    // a word step nor a level chosen mid-word passes for one.
+    const int wins = GlobalsProbe::wordsWon(*g);
+    if (wins > winsSeen_) {
+        wordsWon_ += wins - winsSeen_;
+        winsSeen_ = wins;
+        const WonWord& w = GlobalsProbe::lastWon(*g);
+        say("won word " + std::to_string(w.order) + " \"" + w.word + "\" points " + std::to_string(w.points));
     }
-    lastWordOrder_ = g->curWordOrder;
-    lastPoints_ = g->points;
     if (!sawAllWon_ && g->winAllPannel && g->winAllPannel->activeInHierarchy()) {
         sawAllWon_ = true;
         say("all words won: final score " + std::to_string(g->points));

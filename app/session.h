@@ -68,8 +68,7 @@ private:
 
     // Watching the controller for won words.
     Ref<Globals> watched_;
-    int lastWordOrder_ = 0;
-    int lastPoints_ = 0;
+    int winsSeen_ = 0;  // of the watched controller
     int wordsWon_ = 0;
     bool sawGameOver_ = false;
     bool sawAllWon_ = false;

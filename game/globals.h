@@ -17,6 +17,14 @@ class Singltons;
 class UIManager;
 class Voices;
 
+// A word won by spelling its last letter: its word number, the word, and the score then
+// (before the win sequence's bonus).
+struct WonWord {
+    int order = -1;
+    std::string word;
+    int points = 0;
+};
+
 class Globals : public Behaviour {
 public:
     Globals();
@@ -120,6 +128,13 @@ private:
     std::string writtenHolder;
     int randomWordLength = 0;
 
+    // For the drivers, who must not take a word step (a win sequence with nothing spelled)
+    // or a level chosen mid-word for a win: the word number of chosenWordStr, and the
+    // words won by spelling in this load of the scene.
+    int chosenWordOrder = -1;
+    int wordsWonHere = 0;
+    WonWord lastWon;
+
 public:
     // ---- calls from the runtime ----
     void created() override;
@@ -173,6 +188,9 @@ struct GlobalsProbe {
     static const std::string& linesHolder(const Globals& g) { return g.linesHolder; }
     static int curHeart(const Globals& g) { return g.curHeart; }
     static int randomWordLength(const Globals& g) { return g.randomWordLength; }
+    static int chosenWordOrder(const Globals& g) { return g.chosenWordOrder; }
+    static int wordsWon(const Globals& g) { return g.wordsWonHere; }
+    static const WonWord& lastWon(const Globals& g) { return g.lastWon; }
     static int waitingToHideWord(const Globals& g) { return g.waitingToHideWord; }
     static const Ref<Singltons>& singltons(const Globals& g) { return g._singltons; }
     static bool shuttingDown() { return Globals::m_ShuttingDown; }

@@ -41,6 +41,8 @@ void Globals::chosenLetter(const std::string& theLetter, SceneObject& letterObje
         if (!linesHolder.empty()) return;
 
         runtime().log("Wella you Win This Word");
+        ++wordsWonHere;
+        lastWon = WonWord{chosenWordOrder, chosenWordStr, points};
         if (curWordOrder > curTopLevel && curWordOrder % 10 == 9) {
             SettingsStore& st = runtime().settings();
             st.writeInt("curWordOrder", curWordOrder + 1);

@@ -33,6 +33,7 @@ Routine Globals::wordChosing() {
 
     if (curWordOrder < int(wordsDictionary.size()) - 1) {
         chosenWordStr = wordsDictionary[size_t(curWordOrder)];
+        chosenWordOrder = curWordOrder;
         if (chosenWord_txt) chosenWord_txt->text = chosenWordStr;
         if (meaningText) meaningText->text = meaningsDictionary1[size_t(curWordOrder)];
         if (chosenWord_txt) chosenWord_txt->object().show();

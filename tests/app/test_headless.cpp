@@ -17,6 +17,7 @@
 
 #include "app/session.h"
 #include "engine/file_settings.h"
+#include "game/globals.h"
 
 using namespace pw;
 namespace fs = std::filesystem;
@@ -223,6 +224,41 @@ TEST(SessionScript, AutoplayEndsOnceEveryWordIsWon) {
     ASSERT_GE(said.size(), 2u);
     EXPECT_EQ(said[0].rfind("won word 99 \"", 0), 0u) << said[0];
     EXPECT_EQ(said[1].rfind("all words won: final score ", 0), 0u) << said[1];
+    EXPECT_EQ(s.finish(), 0);
+    fs::remove_all(dir);
+}
+
+// Level 7 chosen while word 3 ("m") is on: the won word is still "m", and a word-step press
+// afterwards is no win, neither as a line nor towards wordsWon and --words.
+TEST(SessionScript, TheWonWordIsTheOneSpelledAndWordStepsAreNoWins) {
+    char tmpl[] = "/tmp/pw-session-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "settings.json") << R"({"version": 1, "curWordOrder": 3, "curTopLevel": 10, "points": 0})";
+    std::ofstream(dir / "s.script") << "0.5 click start\n7 click level 7\n7.1 steer m\n20 click up\n25 quit\n";
+    Options o;
+    o.headless = true;
+    o.words = 2;
+    o.dataDir = (dir / "data").string();
+    o.scriptFile = (dir / "s.script").string();
+    o.logFile = (dir / "log").string();
+    o.seed = 4;
+    Session s(o);
+    std::vector<std::string> won;
+    s.say = [&](const std::string& l) {
+        if (l.rfind("won word ", 0) == 0) won.push_back(l);
+    };
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    while (s.step(1.0 / 60.0)) {
+    }
+    EXPECT_EQ(s.endReason(), "script");
+    ASSERT_EQ(won.size(), 1u);
+    EXPECT_EQ(won[0].rfind("won word 3 \"m\" points ", 0), 0u) << won[0];
+    EXPECT_EQ(s.wordsWon(), 1);
+    // The step did run: word 8 after the win, 9 after the step.
+    EXPECT_EQ(Globals::instance->curWordOrder, 9);
     EXPECT_EQ(s.finish(), 0);
     fs::remove_all(dir);
 }

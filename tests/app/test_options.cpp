@@ -46,6 +46,10 @@ TEST(Options, GoodValuesInBothForms) {
     EXPECT_EQ(*parse({"--seconds=1e1"}).options.seconds, 10.0);
     EXPECT_EQ(*parse({"--seed", "0"}).options.seed, 0u);
     EXPECT_TRUE(parse({"--windowed"}).options.windowed);
+    EXPECT_EQ(parse({"--log", "-"}).options.logFile, "-");
+    EXPECT_FALSE(parse({}).options.realPace);
+    EXPECT_TRUE(parse({"--pace", "real"}).options.realPace);
+    EXPECT_FALSE(parse({"--pace=real", "--pace=fast"}).options.realPace);
 }
 
 TEST(Options, BadCommandLinesSayWhy) {
@@ -76,6 +80,9 @@ TEST(Options, BadCommandLinesSayWhy) {
         {{"--words", "2x"}, "--words"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--fullscreen", "--windowed"}, "cannot go together"},
+        {{"--pace", "slow"}, "--pace wants real or fast, not 'slow'"},
+        {{"--pace", "Real"}, "--pace wants"},
+        {{"--pace"}, "--pace needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"pondwords"};

@@ -127,6 +127,39 @@ TEST(Judging, WinningAWordScoresMovesOnAndStartsTheNextWord) {
     EXPECT_EQ(p.rt.log().count("Wella you Win This Word"), 2);
 }
 
+// The drivers report wins from the controller's own count: the word spelled, when its last
+// letter lands, whatever word number a level chosen mid-word has put in curWordOrder.
+TEST(Judging, AWonWordIsCountedWithTheWordSpelled) {
+    Pond p({{"curWordOrder", 3}, {"curTopLevel", 10}, {"points", 40}});
+    Globals& g = p.g();
+    p.startLevel();
+    p.setRunning(true);
+    EXPECT_EQ(GlobalsProbe::chosenWordOrder(g), 3);
+    EXPECT_EQ(GlobalsProbe::wordsWon(g), 0);
+    g.curWordOrder = 7;  // as a click of level 7 in the list does
+    g.chosenLetter("m", p.looseLetter('m'));
+    EXPECT_EQ(GlobalsProbe::wordsWon(g), 1);
+    EXPECT_EQ(GlobalsProbe::lastWon(g).order, 3);
+    EXPECT_EQ(GlobalsProbe::lastWon(g).word, "m");
+    EXPECT_EQ(GlobalsProbe::lastWon(g).points, 50);
+    p.runFor(2.5);  // the win sequence: its bonus and its step are not a second win
+    EXPECT_EQ(g.points, 60);
+    EXPECT_EQ(g.curWordOrder, 8);
+    EXPECT_EQ(GlobalsProbe::wordsWon(g), 1);
+
+    // A letter after the word is complete wins nothing more.
+    g.chosenLetter("m", p.looseLetter('m'));
+    EXPECT_EQ(GlobalsProbe::wordsWon(g), 1);
+    g.wordWinning();
+    EXPECT_EQ(GlobalsProbe::chosenWordOrder(g), 8);
+    p.runFor(6.0);
+    p.setRunning(true);
+    g.chosenLetter("y", p.looseLetter('y'));
+    EXPECT_EQ(GlobalsProbe::wordsWon(g), 2);
+    EXPECT_EQ(GlobalsProbe::lastWon(g).order, 8);
+    EXPECT_EQ(GlobalsProbe::lastWon(g).word, "y");
+}
+
 struct SaveCase {
     const char* label;
     int word, topLevel;

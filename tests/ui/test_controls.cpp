@@ -214,6 +214,7 @@ TEST(WordSteps, TwoQuickUpPressesOverlap) {
     EXPECT_EQ(s.g->curWordOrder, 6);
     EXPECT_EQ(s.holder->curWord, 6);
     EXPECT_EQ(s.g->points, 20);
+    EXPECT_EQ(GlobalsProbe::wordsWon(*s.g), 0) << "a word step spells nothing";
 }
 
 TEST(WordSteps, DownAtTheFirstWordLeavesZero) {
