@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -164,7 +164,7 @@ FileSettings::FileSettings(std::string dir, Warning warn) : dir_(std::move(dir))
         loadWithoutWriting();
         return;
     }
-    removeLeftovers();
+    if (holdsLock_) removeLeftovers();
     load();
 }
 
