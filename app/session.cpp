@@ -19,6 +19,22 @@ namespace {
 // Frame times are sums of 1/60; this keeps 120 of them equal to 2 seconds.
 constexpr double kTimeEpsilon = 1e-6;
 
+// A small line at the foot of the screen, kept across scene loads.
+void showNotice(Runtime& rt, const std::string& text) {
+    SceneObject& canvas = rt.create("notice canvas");
+    canvas.addPart<UiCanvas>().order = 100;
+    canvas.addPart<UiRect>();
+    rt.surviveLoads(canvas);
+    SceneObject& line = rt.create("notice", &canvas);
+    auto& r = line.addPart<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = glm::vec2(0.5f, 0.0f);
+    r.sizeDelta = glm::vec2(1200.0f, 40.0f);
+    r.anchoredPosition = glm::vec2(0.0f, 8.0f);
+    auto& l = line.addPart<UiLabel>();
+    l.text = text;
+    l.fontSize = 24.0f;
+}
+
 uint64_t clockSeed() {
     auto ns = std::chrono::system_clock::now().time_since_epoch();
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(ns).count());
@@ -60,11 +76,17 @@ bool Session::start(std::string& error) {
     } else {
         rt.log().toStandardError();
     }
+    // Found out now, not after the whole run.
+    if (!options_.stateFile.empty() && !checkStateFile(options_.stateFile, error)) {
+        error = "cannot write the state file " + error;
+        return false;
+    }
     rt.log().listener = [this](const LogLine& line) {
         if (line.text == "Game Over") say("game over: the pond starts again");
     };
 
     const std::string dir = options_.dataDir.empty() ? FileSettings::defaultDir() : options_.dataDir;
+    bool savingElsewhere = false;
     if (dir.empty()) {
         note("settings: no data directory (neither XDG_DATA_HOME nor HOME is set); progress lasts this run only");
     } else {
@@ -74,6 +96,10 @@ bool Session::start(std::string& error) {
             note(line);
             say(line);
         }
+        if (store->usedByAnotherCopy()) {
+            savingElsewhere = true;
+            say(store->usedByAnotherCopyLine());
+        }
         rt.setSettings(std::move(store));
     }
 
@@ -82,6 +108,7 @@ bool Session::start(std::string& error) {
     note("seed " + std::to_string(seed_) + " (replay with --seed " + std::to_string(seed_) + ")");
 
     loadPlayScene(rt);
+    if (savingElsewhere) showNotice(rt, "Another copy of the game is using this progress: nothing is saved");
     if (options_.mute) rt.audio().masterVolume = 0.0f;
 
     pilot_ = std::make_unique<Autopilot>(rt);

@@ -1,5 +1,9 @@
 #include "state_dump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -94,6 +98,29 @@ json captureState(Runtime& rt) {
     s["activeCamera"] = best ? json(best->object().name) : json(nullptr);
     s["cameraPosition"] = best ? vec3(best->object().position()) : json(nullptr);
     return s;
+}
+
+bool checkStateFile(const std::string& path, std::string& error) {
+    struct stat st;
+    const bool present = ::lstat(path.c_str(), &st) == 0;
+    // Not blocking: a pipe that nobody reads yet must not hold up the start.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | (present ? 0 : O_CREAT | O_EXCL);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (errno == ENXIO) return true;  // that pipe: the end will tell
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    // Writing nothing changes nothing, yet the full device refuses even that.
+    const bool ok = ::write(fd, "", 0) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!present) ::unlink(path.c_str());  // made only to try; written at the end
+    if (!ok) {
+        error = path + ": " + std::strerror(err);
+        return false;
+    }
+    return true;
 }
 
 bool writeStateFile(const std::string& path, const json& state, std::string& error) {

@@ -12,6 +12,10 @@ namespace pw {
 // Read while the scene still stands, before the runtime shuts down.
 nlohmann::json captureState(Runtime& rt);
 
+// Whether the file can be written at the end, tried at the start without changing it: false
+// with "<path>: <reason>" for a missing folder, a folder, a device that takes no bytes.
+bool checkStateFile(const std::string& path, std::string& error);
+
 // False with a one-line reason when the file cannot be written.
 bool writeStateFile(const std::string& path, const nlohmann::json& state, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "file_settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -61,9 +65,10 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes and syncs a whole file; on failure removes it and says why.
+// Writes and syncs a whole new file; on failure removes it and says why. It never opens a
+// file that exists: a name still in use stays whoever's it is.
 bool writeFileSynced(const std::string& p, const std::string& text, std::string& reason) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = errnoText(p);
         return false;
@@ -113,6 +118,21 @@ void syncDir(const std::string& dir) {
     ::close(fd);
 }
 
+// The lock files this process holds, with the number of stores using each.
+struct HeldLock {
+    uint64_t dev, ino;
+    int fd;
+    int users;
+};
+std::vector<HeldLock>& heldLocks() {
+    static std::vector<HeldLock> held;
+    return held;
+}
+std::mutex& heldLocksMutex() {
+    static std::mutex m;
+    return m;
+}
+
 bool int32Value(const json& v, int32_t& out) {
     if (v.is_number_unsigned()) {
         uint64_t u = v.get<uint64_t>();
@@ -137,7 +157,105 @@ FileSettings::FileSettings(std::string dir, Warning warn) : dir_(std::move(dir))
     path_ = dir_ + "/settings.json";
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);  // a failure shows at the first write
+    lock();
+    if (usedByAnother_) {
+        readOnly_ = true;
+        say(usedByAnotherCopyLine());
+        loadWithoutWriting();
+        return;
+    }
+    if (holdsLock_) removeLeftovers();
     load();
+}
+
+FileSettings::~FileSettings() {
+    if (!holdsLock_) return;
+    std::lock_guard<std::mutex> guard(heldLocksMutex());
+    auto& held = heldLocks();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->dev != lockDev_ || it->ino != lockIno_) continue;
+        if (--it->users == 0) {
+            ::close(it->fd);  // closing drops the lock
+            held.erase(it);
+        }
+        return;
+    }
+}
+
+FileSettings::FileSettings(FileSettings&& o) noexcept
+    : dir_(std::move(o.dir_)),
+      path_(std::move(o.path_)),
+      warn_(std::move(o.warn_)),
+      values_(std::move(o.values_)),
+      readOnly_(o.readOnly_),
+      usedByAnother_(o.usedByAnother_),
+      holdsLock_(std::exchange(o.holdsLock_, false)),
+      lockDev_(o.lockDev_),
+      lockIno_(o.lockIno_),
+      tempCount_(o.tempCount_),
+      saveFailing_(o.saveFailing_) {}
+
+void FileSettings::lock() {
+    // A lock file that cannot be made (a read-only folder, no folder) leaves the store
+    // unlocked: its writes fail as well, and say so once.
+    const std::string p = lockPath();
+    int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);  // one left by another user
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(heldLocksMutex());
+    auto& held = heldLocks();
+    for (HeldLock& h : held) {
+        if (h.dev != uint64_t(st.st_dev) || h.ino != uint64_t(st.st_ino)) continue;
+        ::close(fd);  // this process holds it already
+        ++h.users;
+        holdsLock_ = true;
+        lockDev_ = h.dev;
+        lockIno_ = h.ino;
+        return;
+    }
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        held.push_back({uint64_t(st.st_dev), uint64_t(st.st_ino), fd, 1});
+        holdsLock_ = true;
+        lockDev_ = uint64_t(st.st_dev);
+        lockIno_ = uint64_t(st.st_ino);
+        return;
+    }
+    if (errno == EWOULDBLOCK) usedByAnother_ = true;
+    // Otherwise a file system without locks: go on as before, unlocked.
+    ::close(fd);
+}
+
+void FileSettings::removeLeftovers() {
+    // Temporary files of a run that was killed while it saved. Only the lock's holder may
+    // remove them: another copy's would be in use.
+    const std::string file = std::filesystem::path(path_).filename().string();
+    const std::string ours = file + ".tmp", oursBak = file + ".bak.tmp";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(ours, 0) != 0 && name.rfind(oursBak, 0) != 0) continue;
+        std::error_code sec;
+        if (it->symlink_status(sec).type() == std::filesystem::file_type::regular) ::unlink(it->path().c_str());
+    }
+}
+
+std::string FileSettings::usedByAnotherCopyLine() const {
+    if (!usedByAnother_) return {};
+    return "settings: another copy of the game is using the progress in " + dir_ + "; playing on without saving";
+}
+
+std::string FileSettings::tempName(const std::string& base) {
+    return base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCount_);
 }
 
 std::string FileSettings::defaultDir() {
@@ -164,7 +282,9 @@ FileSettings::Load FileSettings::parseFile(const std::string& file, std::map<std
     if (!readFile(file, text, err)) {
         if (err == ENOENT || err == ENOTDIR) return Load::Missing;  // no file, or no directory yet
         reason = std::strerror(err);
-        return Load::Bad;
+        // Too big, or a folder: what is there is not a settings file. Anything else (no
+        // permission, an I/O error) says nothing about the bytes, which may be good.
+        return err == EFBIG || err == EISDIR ? Load::Bad : Load::Unreadable;
     }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         reason = "empty file";
@@ -219,17 +339,79 @@ bool FileSettings::moveAside(const std::string& suffix, std::string& movedTo, st
     return true;
 }
 
+void FileSettings::loadWithoutWriting() {
+    // The holder of the folder deals with a damaged or missing file; this copy only reads.
+    std::string reason;
+    int version = kVersion;
+    const Load l = parseFile(path_, values_, reason, version);
+    if (l == Load::Good || l == Load::Newer) return;
+    const Load b = parseFile(backupPath(), values_, reason, version);
+    if (b != Load::Good && b != Load::Newer) values_.clear();
+}
+
 void FileSettings::load() {
     std::string reason;
     int version = kVersion;
+    const std::string bak = backupPath();
     switch (parseFile(path_, values_, reason, version)) {
-        case Load::Good:
-        case Load::Missing: return;
+        case Load::Good: return;
         case Load::Newer:
             readOnly_ = true;
             say("settings: " + path_ + " was written by a newer version (" + std::to_string(version) +
                 "); playing with its values, changes are not saved");
             return;
+        case Load::Unreadable: {
+            // Not damaged, only out of reach (say, left owned by root): it stays where it is and
+            // nothing is written beside it, since the next save would rotate it into the backup.
+            readOnly_ = true;
+            std::string line = "settings: cannot read " + path_ + " (" + reason + "); left as it is";
+            std::string bakReason;
+            const Load b = parseFile(bak, values_, bakReason, version);
+            if (b == Load::Good || b == Load::Newer) {
+                line += "; playing with the backup " + bak;
+            } else {
+                values_.clear();
+                line += "; playing afresh";
+            }
+            say(line + ", changes are not saved");
+            return;
+        }
+        case Load::Missing: {
+            std::string bakReason;
+            const Load b = parseFile(bak, values_, bakReason, version);
+            if (b == Load::Missing) return;  // a first run
+            if (b == Load::Good || b == Load::Newer) {
+                std::string line = "settings: " + path_ + " is missing; using the backup " + bak;
+                if (b == Load::Newer) {
+                    readOnly_ = true;
+                    line += ", written by a newer version (" + std::to_string(version) + "); changes are not saved";
+                }
+                say(line);
+                // In place again now, so that the next save keeps it as the backup.
+                std::string ignored;
+                if (!readOnly_) save(ignored);
+                return;
+            }
+            values_.clear();
+            std::string line = "settings: " + path_ + " is missing and the backup " + bak;
+            if (b == Load::Unreadable) {
+                // The second save would replace the backup: keep away from it.
+                readOnly_ = true;
+                say(line + " cannot be read (" + bakReason + "); left as it is; playing afresh, changes are not saved");
+                return;
+            }
+            line += " is unusable (" + bakReason + ")";
+            const std::string aside = freeName(bak + ".corrupt-" + timestamp());
+            if (::rename(bak.c_str(), aside.c_str()) == 0) {
+                syncDir(dir_);
+                line += "; moved it to " + aside;
+            } else {
+                readOnly_ = true;
+                line += " and could not be moved aside (" + std::string(std::strerror(errno)) + "); progress is not saved";
+            }
+            say(line + "; starting afresh");
+            return;
+        }
         case Load::Bad: break;
     }
 
@@ -244,7 +426,6 @@ void FileSettings::load() {
         line += " and could not be moved aside (" + why + "); progress is not saved";
     }
 
-    const std::string bak = backupPath();
     std::string bakReason;
     int bakVersion = kVersion;
     Load b = parseFile(bak, values_, bakReason, bakVersion);
@@ -253,8 +434,13 @@ void FileSettings::load() {
         if (b == Load::Newer) readOnly_ = true;
     } else {
         values_.clear();
-        line += (b == Load::Missing ? "; no backup " : "; the backup " + bak + " is unusable too (" + bakReason + ")");
-        if (b == Load::Missing) line += bak;
+        if (b == Load::Missing)
+            line += "; no backup " + bak;
+        else if (b == Load::Unreadable) {
+            line += "; cannot read the backup " + bak + " (" + bakReason + "), so nothing is saved";
+            readOnly_ = true;  // a save would rotate the backup away
+        } else
+            line += "; the backup " + bak + " is unusable too (" + bakReason + ")";
         line += "; starting afresh";
     }
     say(line);
@@ -290,14 +476,17 @@ bool FileSettings::save(std::string& reason) {
 
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    const std::string tmp = path_ + ".tmp";
-    if (!writeFileSynced(tmp, text, reason)) return false;
+    // A name of this process's own: a save never writes into a file someone else is writing.
+    std::string tmp = tempName(path_);
+    for (int tries = 1; !writeFileSynced(tmp, text, reason); ++tries) {
+        if (errno != EEXIST || tries == 8) return false;
+        tmp = tempName(path_);
+    }
 
     if (exists(path_)) {
         // Keep the current good file as the backup: a hard link costs nothing; a copy where
         // the file system has no links. Either way it replaces the old backup atomically.
-        const std::string bak = backupPath(), bakTmp = bak + ".tmp";
-        ::unlink(bakTmp.c_str());
+        const std::string bak = backupPath(), bakTmp = tempName(bak);
         bool ok = ::link(path_.c_str(), bakTmp.c_str()) == 0;
         if (!ok) {
             std::string current;
@@ -322,8 +511,11 @@ bool FileSettings::save(std::string& reason) {
 
 std::string FileSettings::resetProgress() {
     values_.clear();
-    readOnly_ = false;
     saveFailing_ = false;
+    if (usedByAnother_)
+        return "settings: another copy of the game is using the progress in " + dir_ +
+               "; it is not reset, and this copy plays afresh without saving";
+    readOnly_ = false;
     const std::string bak = backupPath();
     if (!exists(path_) && !exists(bak)) return "settings: no stored progress in " + dir_ + " to reset";
     const std::string ts = timestamp();

@@ -1,6 +1,8 @@
 #include "log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace pw {
 
@@ -13,6 +15,8 @@ bool DebugLog::toFile(const std::string& path) {
     if (!f) return false;
     if (file_) std::fclose(file_);
     file_ = f;
+    filePath_ = path;
+    fileFailing_ = false;
     sink_ = Sink::File;
     return true;
 }
@@ -32,7 +36,16 @@ void DebugLog::write(double time, const std::string& text) {
             break;
         case Sink::File:
             printLine(file_, line);
-            std::fflush(file_);
+            if (std::fflush(file_) != 0 || std::ferror(file_)) {
+                // A full disk loses the lines; whoever reads the log later should know.
+                if (!fileFailing_)
+                    std::fprintf(stderr, "pondwords: cannot write the log file %s: %s; its lines are lost\n",
+                                 filePath_.c_str(), std::strerror(errno));
+                fileFailing_ = true;
+                std::clearerr(file_);
+            } else {
+                fileFailing_ = false;
+            }
             break;
         case Sink::Memory: lines_.push_back(line); break;
         case Sink::None: break;

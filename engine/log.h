@@ -36,6 +36,8 @@ public:
 private:
     Sink sink_ = Sink::StandardError;
     std::FILE* file_ = nullptr;
+    std::string filePath_;
+    bool fileFailing_ = false;  // said so on stderr; quiet until a line gets through
     std::vector<LogLine> lines_;
     bool holding_ = false;
     std::vector<LogLine> held_;

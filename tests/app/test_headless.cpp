@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "app/session.h"
 #include "engine/file_settings.h"
+#include "engine/ui.h"
 #include "game/globals.h"
 
 using namespace pw;
@@ -93,6 +95,12 @@ TEST_F(Headless, CommandLineAndScriptErrorsExitTwoWithOneLine) {
         {"--headless --script " + (dir / "bad.script").string(), "script:2: unknown command 'jump'"},
         {"--headless --script " + (dir / "missing.script").string(), "pondwords: cannot read the script"},
         {"--headless --log " + (dir / "no" / "such" / "log").string(), "pondwords: cannot write the log file"},
+        // Found out at the start, not after the whole run.
+        {"--headless --seconds 1 --state " + (dir / "no" / "such" / "state.json").string(),
+         "pondwords: cannot write the state file " + (dir / "no" / "such" / "state.json").string() +
+             ": No such file or directory"},
+        {"--headless --seconds 1 --state " + dir.string(), "pondwords: cannot write the state file " + dir.string() + ": Is a directory"},
+        {"--headless --seconds 1 --state /dev/full", "pondwords: cannot write the state file /dev/full: No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -104,6 +112,24 @@ TEST_F(Headless, CommandLineAndScriptErrorsExitTwoWithOneLine) {
     EXPECT_FALSE(fs::exists(dir / "data" / "settings.json"));  // nothing ran
     EXPECT_EQ(run("--version"), 0);
     EXPECT_EQ(out(), std::string("pondwords ") + PW_VERSION + "\n");
+}
+
+TEST_F(Headless, StateFileTriedAtTheStartIsNotLeftBehindOrChanged) {
+    const fs::path state = dir / "state.json";
+    // A run that ends at once for another reason leaves no state file made at the start.
+    std::ofstream(dir / "bad.script") << "1 jump\n";
+    EXPECT_EQ(run("--headless --script " + (dir / "bad.script").string() + " --state " + state.string() + " " + data()), 2);
+    EXPECT_FALSE(fs::exists(state));
+    // An existing file is written once, at the end.
+    std::ofstream(state) << "old";
+    ASSERT_EQ(run("--headless --seconds 0.2 --state " + state.string() + " " + data()), 0) << err();
+    EXPECT_TRUE(json::parse(slurp(state)).is_object());
+}
+
+TEST_F(Headless, LogToAFullDeviceSaysSoOnceAndPlaysOn) {
+    ASSERT_EQ(run("--headless --seconds 1 --seed 2 --log /dev/full " + data()), 0) << err();
+    const std::string e = err();
+    EXPECT_EQ(e, "pondwords: cannot write the log file /dev/full: No space left on device; its lines are lost\n");
 }
 
 TEST_F(Headless, DamagedProgressFileIsSetAsideAndTheGameGoesOn) {
@@ -144,6 +170,50 @@ TEST_F(Headless, TerminationSignalEndsCleanlyWithTheState) {
         EXPECT_EQ(s["stored"]["curWordOrder"], 1);
     }
     posix_spawn_file_actions_destroy(&quiet);
+}
+
+TEST(SessionScript, AnotherCopyOnTheFolderMeansPlayingWithoutSavingAndSayingSo) {
+    char tmpl[] = "/tmp/pw-session-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, data = dir / "data";
+    fs::create_directories(data);
+    const std::string progress = R"({"curHeart": 2, "curTopLevel": 30, "curWordOrder": 30, "points": 300, "version": 1})";
+    std::ofstream(data / "settings.json") << progress;
+    // The other copy, as the folder sees it.
+    const int other = ::open((data / "settings.json.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(dir / "s.script") << "0.1 click level 5\n0.2 click level 7\n0.5 quit\n";
+    Options o;
+    o.headless = true;
+    o.dataDir = data.string();
+    o.scriptFile = (dir / "s.script").string();
+    o.logFile = (dir / "log").string();
+    o.seed = 1;
+    {
+        Session s(o);
+        std::vector<std::string> said;
+        s.say = [&said](const std::string& l) { said.push_back(l); };
+        std::string error;
+        ASSERT_TRUE(s.start(error)) << error;
+        const std::string line = "settings: another copy of the game is using the progress in " + data.string() +
+                                 "; playing on without saving";
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], line);
+        // The window shows it too, in a small line of its own.
+        SceneObject* notice = s.runtime().findByName("notice");
+        ASSERT_NE(notice, nullptr);
+        ASSERT_NE(notice->getPart<UiLabel>(), nullptr);
+        EXPECT_NE(notice->getPart<UiLabel>()->text.find("Another copy of the game"), std::string::npos);
+        int frames = 0;
+        while (s.step(1.0 / 60.0) && frames < 100) ++frames;
+        EXPECT_EQ(s.runtime().settings().readInt("curWordOrder"), 7);  // in memory
+        EXPECT_EQ(s.finish(), 0);
+        EXPECT_NE(slurp(dir / "log").find(line), std::string::npos);
+    }
+    EXPECT_EQ(slurp(data / "settings.json"), progress);
+    ::close(other);
+    fs::remove_all(dir);
 }
 
 TEST(SessionScript, UnscaledTimeLetsAScriptResumeAPausedGame) {

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes are still there: as settings.json, or moved aside whole.
     bool kept = false;
     for (auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file() && slurp(e.path()) == bytes) kept = true;
+        if (e.is_regular_file() && e.path().filename() != "settings.json.lock" && slurp(e.path()) == bytes) kept = true;
     if (!kept) broken("the file's bytes were lost");
 
     // Loading again finds what the first load left: the same values.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,10 @@ TEST(Saves, SurviveBeingKilledWhileWriting) {
         if (now != previous) ++changed;
         previous = now;
     }
+    // The next start clears away the temporary files of the killed runs.
+    ASSERT_EQ(robust::run(game), 0);
+    for (auto& e : robust::fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left over: " << e.path();
     std::printf("kill rounds %d (a whole run %.3f s): %d killed, %d changed the saved file\n", rounds,
                 double(whole.count()) / 1e6, killed, changed);
     // Otherwise the kills missed the writing and the test proved nothing.
@@ -182,11 +187,78 @@ TEST(Saves, FullDiskKeepsThePreviousSaveAndSaysSoOnce) {
     const std::string log = robust::readAll(dir / "log.txt");
     EXPECT_EQ(robust::countOf(log, "could not save progress: "), 1u) << log;
     EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
-    EXPECT_FALSE(robust::fs::exists(settings + ".tmp")) << "a failed write left its temporary file";
+    for (auto& e : robust::fs::directory_iterator(dir / "data"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "a failed write left " << e.path();
     // The game played on with the choice in memory.
     json state = json::parse(robust::readAll(dir / "state.json"), nullptr, false);
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["curWordOrder"], 7);
+}
+
+TEST(Saves, TwoCopiesOnOneFolderLeaveTheFirstCopysProgress) {
+    TempDir dir("pw-two");
+    ASSERT_TRUE(dir.ok());
+    const std::string data = dir / "data", settings = data + "/settings.json";
+    robust::fs::create_directories(data);
+    robust::writeAll(settings, kSeeded);
+    const std::string seeded = robust::readAll(settings);
+    // The first copy chooses levels for a second or two; the second starts once the first has
+    // saved, chooses levels all the while, and is still at it after the first has ended.
+    robust::writeAll(dir / "first.txt", levelClickScript(11, 1500));
+    std::ostringstream second;
+    for (int i = 0; i < 20000; ++i) second << 0.05 + i * 0.05 << " click level " << 1 + (i * 37) % 100 << "\n";
+    robust::writeAll(dir / "second.txt", second.str());
+    auto game = [&](const std::string& name) {
+        return std::vector<std::string>{robust::gameBinary(), "--headless", "--data-dir", data, "--script",
+                                        dir / (name + ".txt"), "--seed", "1", "--log", dir / (name + ".log"),
+                                        "--state", dir / (name + ".json")};
+    };
+
+    // Someone looking at the file all the while: it is always whole.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::string badRead;
+    std::thread reader([&] {
+        while (!stop) {
+            std::string now;
+            std::string why = robust::readAll(settings, now) ? checkSettings(now) : "missing";
+            if (!why.empty() && badRead.empty()) badRead = why;
+            ++reads;
+        }
+    });
+
+    Child first(game("first"), dir / "first.out");
+    ASSERT_TRUE(first.started());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (robust::readAll(settings) == seeded && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Child other(game("second"), dir / "second.out");
+    ASSERT_TRUE(other.started());
+    EXPECT_EQ(first.exitCode(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.kill(SIGTERM);
+    EXPECT_EQ(other.exitCode(), 128 + SIGTERM) << "the second copy ended before the first";
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ(badRead, "") << "seen in " << reads << " reads";
+    // The file is as the first copy left it.
+    json firstState = json::parse(robust::readAll(dir / "first.json"), nullptr, false);
+    json file = json::parse(robust::readAll(settings), nullptr, false);
+    ASSERT_TRUE(firstState.is_object() && file.is_object());
+    file.erase("version");
+    EXPECT_EQ(file, firstState["stored"]);
+    // The second copy said so once, on the terminal and in its log, and played on in memory.
+    const std::string line =
+        "settings: another copy of the game is using the progress in " + data + "; playing on without saving";
+    EXPECT_EQ(robust::countOf(robust::readAll(dir / "second.out"), line), 1u);
+    EXPECT_EQ(robust::countOf(robust::readAll(dir / "second.log"), line), 1u);
+    EXPECT_EQ(robust::countOf(robust::readAll(dir / "first.log"), "another copy"), 0u);
+    json secondState = json::parse(robust::readAll(dir / "second.json"), nullptr, false);
+    ASSERT_TRUE(secondState.is_object());
+    EXPECT_GT(secondState["time"].get<double>(), 0.5);
+    for (auto& e : robust::fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left over: " << e.path();
 }
 
 TEST(Saves, FileFromANewerVersionIsLeftUntouched) {
@@ -203,7 +275,8 @@ TEST(Saves, FileFromANewerVersionIsLeftUntouched) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(robust::readAll(settings), newer);
     size_t files = 0;
-    for (auto& e : robust::fs::directory_iterator(data)) files += e.is_regular_file();
+    for (auto& e : robust::fs::directory_iterator(data))
+        files += e.is_regular_file() && e.path().filename() != "settings.json.lock";
     EXPECT_EQ(files, 1u) << "a backup, temporary or moved-aside file appeared";
     const std::string log = robust::readAll(dir / "log.txt");
     EXPECT_NE(log.find("settings: " + settings + " was written by a newer version (99); playing with its values, changes are not saved"),
