@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include "app/camera_switch.h"
 #include "app/session.h"
 #include "content/clips.h"
 #include "game/dictionary.h"
@@ -229,8 +230,12 @@ int runWindowed(const Options& opts) {
                     case SDL_WINDOWEVENT_CLOSE: running = false; break;
                     default: break;
                 }
-            } else if (input.handle(e, rt, windowSize, drawable) == InputMapper::Command::ToggleFullscreen) {
-                window.toggleFullscreen();
+            } else {
+                switch (input.handle(e, rt, windowSize, drawable)) {
+                    case InputMapper::Command::ToggleFullscreen: window.toggleFullscreen(); break;
+                    case InputMapper::Command::SwitchCamera: switchCamera(rt); break;
+                    case InputMapper::Command::None: break;
+                }
             }
         }
         if (!running) return;
