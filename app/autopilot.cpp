@@ -41,7 +41,7 @@ void Autopilot::setAutoplay(bool on) {
 void Autopilot::steer(char letter) {
     steerLetter_ = letter;
     path_.clear();
-    pathTarget_ = nullptr;
+    pathTarget_.reset();
 }
 
 void Autopilot::stopSteering() {
@@ -108,7 +108,7 @@ std::vector<Autopilot::Disc> Autopilot::pickupDiscs(Globals& g, const SceneObjec
 }
 
 void Autopilot::buildGrid(Globals& g) {
-    gridFor_ = &g;
+    gridFor_ = Ref<Globals>(&g);
     gridLoad_ = rt_.sceneLoads();
     haveSafe_ = false;
     if (g.theGirl)
@@ -305,8 +305,8 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         lastPos_ = pos;
         lastProgress_ = now;
     } else if (now - lastProgress_ > 1.0 && unstickUntil_ < now) {
-        std::uniform_int_distribution<int> first(0, 7);
-        int k0 = first(rng_);
+        // The run's one generator, so that a seed replays the run.
+        const int k0 = rt_.random().range(0, 8);
         unstickDir_ = glm::vec2(0.0f);
         for (int k = 0; k < 8; ++k) {
             float a = float(k0 + k) * 0.7853982f;
@@ -322,7 +322,7 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     }
     // Setting out for a new goal too close to a pickup she must not touch (one may be laid
     // beside her): step straight away from it first, or the plan would lead through it.
-    const bool newGoal = target != pathTarget_ || glm::distance(pathGoal_, goal) > 0.3f;
+    const bool newGoal = pathTarget_.get() != target || glm::distance(pathGoal_, goal) > 0.3f;
     if (newGoal) {
         escaping_ = true;
         escapeUntil_ = now + 0.5;  // short: the way out may be walled (the pond's stones)
@@ -426,18 +426,18 @@ void Autopilot::pressStartOrLevel(Globals& g) {
 void Autopilot::tick() {
     Globals* g = Globals::instance.get();
     if (!g || !g->theGirl) return;
-    if (gridFor_ != g || gridLoad_ != rt_.sceneLoads()) {
+    if (gridFor_.get() != g || gridLoad_ != rt_.sceneLoads()) {
         buildGrid(*g);
         path_.clear();
-        pathTarget_ = nullptr;
+        pathTarget_.reset();
     }
     glm::vec2 pos = flat(g->theGirl->position());
 
     // A steer command: walk to that letter until she touches it.
     if (steerLetter_) {
-        if (pathTarget_ && !(pathTarget_->alive() && pathTarget_->activeInHierarchy())) {
+        if (pathTarget_.gone() || (pathTarget_ && !pathTarget_->activeInHierarchy())) {
             steerLetter_ = 0;  // touched (or gone): the command is done
-            pathTarget_ = nullptr;
+            pathTarget_.reset();
             setStick(*g, {0, 0});
             return;
         }

@@ -2,7 +2,6 @@
 // The built-in player: steers the girl through the on-screen joystick as a person would,
 // planning a path round the pond, the scenery and every pickup it does not want.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -68,13 +67,14 @@ private:
     int startPresses_ = 0;
     int levelPresses_ = 0;
 
-    // Planning state; rebuilt when the scene or the target changes.
-    const void* gridFor_ = nullptr;
+    // Planning state; rebuilt when the scene or the target changes. Scene objects are held
+    // by references that know when they are gone: a new word's layout destroys pickups.
+    Ref<Globals> gridFor_;
     int gridLoad_ = -1;
     Grid grid_;
     float girlRadius_ = 0.35f;
     std::vector<glm::vec2> path_;
-    const SceneObject* pathTarget_ = nullptr;
+    Ref<SceneObject> pathTarget_;
     glm::vec2 pathGoal_{0.0f};
     glm::vec2 lastPos_{0.0f};
     double lastProgress_ = 0.0;
@@ -85,7 +85,6 @@ private:
     double escapeUntil_ = -1.0;
     bool haveSafe_ = false;
     glm::vec2 safe_{0.0f};
-    std::mt19937 rng_{12345};
 };
 
 }  // namespace pw

@@ -1,14 +1,14 @@
 #include "script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace pw {
 
@@ -157,57 +157,129 @@ const std::vector<std::string>& scriptKeyNames() {
     return names;
 }
 
-ScriptResult parseScript(std::string_view text) {
-    ScriptResult r;
-    double last = 0.0;
-    std::string lastText = "0";
-    int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        auto w = tokens(line);
-        if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            r.commands.clear();
-            r.error = "script:" + std::to_string(lineNo) + ": " + why;
-            return r;
-        };
-        ScriptCommand c;
-        c.line = lineNo;
-        if (!number(w[0], c.time) || c.time < 0) return fail("the time " + shown(w[0]) + " is not a number of seconds of 0 or more");
-        if (c.time < last) return fail("the time goes back (" + shown(w[0]) + " after " + shown(lastText) + ")");
-        if (w.size() < 2) return fail("a command is missing after the time");
-        if (auto why = command(w, c); !why.empty()) return fail(why);
-        last = c.time;
-        lastText = std::string(w[0]);
-        r.commands.push_back(std::move(c));
+namespace {
+
+// Takes a script in pieces as they are read and keeps only the commands and the line being
+// read, so that memory stays bounded by the limits whatever the stream.
+class ScriptReader {
+public:
+    // False once the script has failed: nothing more need be read.
+    bool feed(std::string_view piece) {
+        if (!r_.ok()) return false;
+        bytes_ += piece.size();
+        if (bytes_ > kScriptMaxBytes)
+            return fail("script: more than " + std::to_string(kScriptMaxBytes >> 20) + " MiB (the most a script may have)");
+        while (!piece.empty()) {
+            const size_t end = piece.find('\n');
+            const std::string_view part = piece.substr(0, end);
+            if (partial_.size() + part.size() > kScriptMaxLineBytes)
+                return fail("script:" + std::to_string(lineNo_ + 1) + ": the line is longer than " +
+                            std::to_string(kScriptMaxLineBytes) + " bytes (the most a line may have)");
+            if (end == std::string_view::npos) {
+                partial_.append(part);
+                return true;
+            }
+            if (partial_.empty()) {
+                if (!line(part)) return false;
+            } else {
+                partial_.append(part);
+                const std::string whole = std::move(partial_);
+                partial_.clear();
+                if (!line(whole)) return false;
+            }
+            piece.remove_prefix(end + 1);
+        }
+        return true;
     }
-    return r;
+
+    ScriptResult finish() {
+        if (r_.ok() && !partial_.empty()) {
+            const std::string last = std::move(partial_);
+            partial_.clear();
+            line(last);
+        }
+        return std::move(r_);
+    }
+
+private:
+    bool fail(const std::string& why) {
+        r_.commands.clear();
+        r_.commands.shrink_to_fit();
+        r_.error = why;
+        return false;
+    }
+
+    bool line(std::string_view text) {
+        if (++lineNo_ > kScriptMaxLines)
+            return fail("script: more than " + std::to_string(kScriptMaxLines) + " lines (the most a script may have)");
+        // Some editors start a UTF-8 file with a byte-order mark.
+        if (lineNo_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+        auto w = tokens(text);
+        if (w.empty()) return true;
+        auto bad = [&](const std::string& why) { return fail("script:" + std::to_string(lineNo_) + ": " + why); };
+        ScriptCommand c;
+        c.line = lineNo_;
+        if (!number(w[0], c.time) || c.time < 0)
+            return bad("the time " + shown(w[0]) + " is not a number of seconds of 0 or more");
+        if (c.time < last_) return bad("the time goes back (" + shown(w[0]) + " after " + shown(lastText_) + ")");
+        if (w.size() < 2) return bad("a command is missing after the time");
+        if (auto why = command(w, c); !why.empty()) return bad(why);
+        last_ = c.time;
+        lastText_ = std::string(w[0]);
+        r_.commands.push_back(std::move(c));
+        return true;
+    }
+
+    ScriptResult r_;
+    std::string partial_;  // the line read so far, at most kScriptMaxLineBytes
+    size_t bytes_ = 0;
+    int lineNo_ = 0;
+    double last_ = 0.0;
+    std::string lastText_ = "0";
+};
+
+}  // namespace
+
+ScriptResult parseScript(std::string_view text) {
+    ScriptReader reader;
+    reader.feed(text);
+    return reader.finish();
 }
 
 ScriptResult loadScript(const std::string& path) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
+    ScriptResult r;
+    std::FILE* in = stdin;
+    if (path != "-") {
         std::error_code ec;
-        const bool isDir = std::filesystem::is_directory(path, ec);
-        std::ifstream in(path, std::ios::binary);
-        if (isDir || !in) {
-            ScriptResult r;
-            r.error = "cannot read the script " + path + ": " + (isDir ? "it is a directory" : std::strerror(errno));
+        if (std::filesystem::is_directory(path, ec)) {
+            r.error = "cannot read the script " + path + ": it is a directory";
             return r;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
+        in = std::fopen(path.c_str(), "rb");
+        if (!in) {
+            r.error = "cannot read the script " + path + ": " + std::strerror(errno);
+            return r;
+        }
     }
-    return parseScript(text);
+    ScriptReader reader;
+    std::vector<char> buffer(size_t(64) << 10);
+    bool more = true;
+    while (more) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n > 0) more = reader.feed(std::string_view(buffer.data(), n));
+        if (n < buffer.size() && more) {
+            if (std::ferror(in)) {
+                const int e = errno;
+                if (in != stdin) std::fclose(in);
+                r.error = "cannot read the script " + path + ": " + std::strerror(e);
+                return r;
+            }
+            if (std::feof(in)) break;
+        }
+    }
+    if (in != stdin) std::fclose(in);
+    return reader.finish();
 }
 
 }  // namespace pw

@@ -37,10 +37,16 @@ struct ScriptResult {
     bool ok() const { return error.empty(); }
 };
 
-// Safe on any bytes.
+// What a script may be, so that any stream (an endless one too) is read in bounded memory;
+// past any of them the script is refused at once.
+constexpr size_t kScriptMaxBytes = size_t(16) << 20;
+constexpr int kScriptMaxLines = 200000;
+constexpr size_t kScriptMaxLineBytes = 1024;  // without its line end
+
+// Safe on any bytes. A UTF-8 byte-order mark at the start is skipped.
 ScriptResult parseScript(std::string_view text);
 
-// Reads a script file ("-" is standard input) and parses it.
+// Reads a script file ("-" is standard input) and parses it as it is read.
 ScriptResult loadScript(const std::string& path);
 
 // The key names a script and the drivers use.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/camera_switch.h"
 #include "app/state_dump.h"
 #include "content/play_scene.h"
 #include "engine/audio.h"
@@ -198,6 +199,7 @@ void Session::runCommand(const ScriptCommand& c) {
         case K::Key:
             rt.input().pressKey(c.name);
             releaseKeys_.push_back(c.name);
+            if (c.name == "c") switchCamera(rt);  // as the window's C key
             break;
         case K::Steer:
             heldStick_.reset();

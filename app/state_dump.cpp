@@ -88,13 +88,8 @@ json captureState(Runtime& rt) {
     }
     s["holderCurWord"] = Singltons::instance ? json(Singltons::instance->curWord) : json(nullptr);
 
-    // The camera that draws on top: the active one with the highest depth.
-    Camera* best = nullptr;
-    for (const auto& o : rt.objects()) {
-        if (!o->alive()) continue;
-        for (Camera* c : o->getParts<Camera>())
-            if (c->isActive() && (!best || c->depth > best->depth)) best = c;
-    }
+    // The camera the window draws.
+    Camera* best = rt.visibility().topCamera();
     s["activeCamera"] = best ? json(best->object().name) : json(nullptr);
     s["cameraPosition"] = best ? vec3(best->object().position()) : json(nullptr);
     return s;

@@ -1,7 +1,9 @@
 #include "app/window_driver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +16,7 @@
 
 #include <SDL.h>
 
+#include "app/camera_switch.h"
 #include "app/session.h"
 #include "content/clips.h"
 #include "game/dictionary.h"
@@ -83,6 +86,22 @@ struct FrameReport {
     }
 };
 
+// SIGINT or SIGTERM: the run ends between frames as a quit does, with 128 + the signal as
+// its exit code, like the headless game. Any thread may take the signal; the flag is atomic.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void onWindowStopSignal(int sig) { stopSignal.store(sig); }
+
+// Set before the window opens: the window library puts its own handlers only where none is.
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onWindowStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
 std::string titleFor(int level) { return "Pond Words \xE2\x80\x94 level " + std::to_string(level); }
 
 }  // namespace
@@ -92,6 +111,7 @@ int runWindowed(const Options& opts) {
     // (fontconfig, the speech library), and setting it while one reads it can crash that one.
     KeptCpu keptCpu;
     Window::prepareEnvironment(keptCpu.shadingThreads());
+    catchStopSignals();
 
     // The scene builder asks for its sounds while the scene loads: they are read from the
     // last run's cache (or made, on a thread of their own) while the window opens.
@@ -228,6 +248,7 @@ int runWindowed(const Options& opts) {
     auto advance = [&] {
         SDL_Event e;
         const glm::vec2 windowSize(window.windowSize()), drawable(window.drawableSize());
+        if (stopSignal.load() != 0) running = false;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 running = false;
@@ -244,8 +265,12 @@ int runWindowed(const Options& opts) {
                     case SDL_WINDOWEVENT_CLOSE: running = false; break;
                     default: break;
                 }
-            } else if (input.handle(e, rt, windowSize, drawable) == InputMapper::Command::ToggleFullscreen) {
-                window.toggleFullscreen();
+            } else {
+                switch (input.handle(e, rt, windowSize, drawable)) {
+                    case InputMapper::Command::ToggleFullscreen: window.toggleFullscreen(); break;
+                    case InputMapper::Command::SwitchCamera: switchCamera(rt); break;
+                    case InputMapper::Command::None: break;
+                }
             }
         }
         if (!running) return;
@@ -264,7 +289,7 @@ int runWindowed(const Options& opts) {
     afterStep();
     lastStep = std::chrono::steady_clock::now();
     prepare();
-    while (running) {
+    while (running && stopSignal.load() == 0) {
         const auto frameStart = std::chrono::steady_clock::now();
         const glm::ivec2 size = window.drawableSize();
         const bool drawn = !minimised && size.x > 0 && size.y > 0;
@@ -311,7 +336,9 @@ int runWindowed(const Options& opts) {
         std::fprintf(stderr, "pondwords: the run ended before %.2f s; no screenshot written\n", shotAt);
     audio.close();
     report.write();
-    return session.finish();
+    const int code = session.finish();
+    const int sig = stopSignal.load();
+    return sig != 0 ? 128 + sig : code;
 }
 
 }  // namespace pw

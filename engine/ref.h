@@ -42,6 +42,8 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    // Set to an object that has since been destroyed (not merely never set).
+    bool gone() const { return life_ && !life_->alive; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     template <class U>
     bool operator==(const Ref<U>& o) const { return get() == o.get(); }

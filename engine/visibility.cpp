@@ -74,6 +74,13 @@ void Renderer::attached() { runtime().visibility().add(this); }
 void Renderer::detached() { runtime().visibility().remove(this); }
 
 void VisibilitySystem::remove(Camera* c) { std::erase(cameras_, c); }
+
+Camera* VisibilitySystem::topCamera() const {
+    Camera* best = nullptr;
+    for (Camera* c : cameras_)
+        if (c && c->isActive() && (!best || c->depth >= best->depth)) best = c;
+    return best;
+}
 void VisibilitySystem::remove(Renderer* r) { std::erase(renderers_, r); }
 void VisibilitySystem::remove(ParticleEffect* e) { std::erase(effects_, e); }
 

@@ -62,6 +62,10 @@ public:
     void add(Renderer* r) { renderers_.push_back(r); }
     void remove(Renderer* r);
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The camera that draws on top, the one rule for the window and the state file: the
+    // active camera with the highest depth, of equal depths the one that joined the scene
+    // later. Null when none is active.
+    Camera* topCamera() const;
     const std::vector<Renderer*>& renderers() const { return renderers_; }
     // Effects are kept here too, so that a drawer finds what the screen shows without
     // searching every object.

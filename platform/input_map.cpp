@@ -5,11 +5,6 @@
 
 #include <SDL.h>
 
-#if __has_include("player/cameras.h")
-#include "player/cameras.h"
-#define PW_INPUT_HAS_CAMERAS 1
-#endif
-
 namespace pw {
 
 std::string keyName(int k) {
@@ -219,39 +214,11 @@ void InputMapper::wheel(Runtime& rt, float notches, glm::vec2 p, glm::vec2 drawa
     rt.input().addAxis("Mouse ScrollWheel", notches * kWheelPerNotch);
 }
 
-void InputMapper::toggleCamera(Runtime& rt) {
-    if (SceneObject* btn = rt.findByName("cameraBtn"))
-        if (auto* b = btn->getPart<UiButton>()) {
-            rt.ui().queueClick(b);
-            return;
-        }
-    SceneObject* main = nullptr;
-    SceneObject* second = nullptr;
-    for (const auto& o : rt.objects()) {
-        if (!o || !o->alive()) continue;
-#ifdef PW_INPUT_HAS_CAMERAS
-        if (!main && o->getPart<CameraController>()) main = o.get();
-        if (!second && o->getPart<RotateCamFrog>()) second = o.get();
-#else
-        // Without the camera classes: the first two objects with a camera.
-        if (o->getPart<Camera>()) {
-            if (!main) main = o.get();
-            else if (!second) second = o.get();
-        }
-#endif
-    }
-    if (!main || !second || main == second) return;
-    const bool toSecond = main->activeSelf();
-    main->setActive(!toSecond);
-    second->setActive(toSecond);
-}
-
 void InputMapper::key(Runtime& rt, const std::string& name, bool down) {
     if (name.empty()) return;
     if (down) {
         rt.input().pressKey(name);
         held_.insert(name);
-        if (name == "c") toggleCamera(rt);
     } else {
         rt.input().releaseKey(name);
         held_.erase(name);
@@ -299,6 +266,7 @@ InputMapper::Command InputMapper::handle(const SDL_Event& e, Runtime& rt, glm::v
             const SDL_Keycode k = e.key.keysym.sym;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             key(rt, keyName(k), true);
+            if (k == SDLK_c) return Command::SwitchCamera;
             if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return Command::ToggleFullscreen;
             break;
         }

@@ -53,7 +53,8 @@ private:
 
 class InputMapper {
 public:
-    enum class Command { None, ToggleFullscreen };
+    // What the driver does for a key beyond feeding it to the game.
+    enum class Command { None, ToggleFullscreen, SwitchCamera };
     // windowSize: event coordinates; drawable: pixels the interface is laid out in.
     Command handle(const SDL_Event& e, Runtime& rt, glm::vec2 windowSize, glm::vec2 drawable);
     // Once a frame before the engine's frame: keyboard joystick, touch gestures.
@@ -78,7 +79,6 @@ private:
         UiItem item;
     };
     bool hitTest(const Runtime& rt, glm::vec2 p, glm::vec2 drawable, Hit& out) const;
-    void toggleCamera(Runtime& rt);
 
     Ref<SceneObject> hovered_, pressed_;
     Ref<UiButton> pressedButton_;

@@ -214,17 +214,6 @@ void cutPast(const MeshData& mesh, const glm::mat4& world, const glm::vec3& eye,
     }
 }
 
-Camera* pickCamera(const Runtime& rt) {
-    Camera* best = nullptr;
-    // The cameras in the order they joined the scene: the later wins a tie.
-    for (Camera* c : rt.visibility().cameras()) {
-        if (!c || !c->alive() || !c->enabled || !c->object().alive() || !c->object().activeInHierarchy()) continue;
-        if (!c->isActive()) continue;
-        if (!best || c->depth >= best->depth) best = c;
-    }
-    return best;
-}
-
 const AnimationController* animationFor(const SceneObject& o) {
     for (const SceneObject* a = &o; a; a = a->parent())
         for (const auto& part : a->parts())
@@ -808,7 +797,7 @@ void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
     farMeadow_.vertices.clear();
     farMeadow_.indices.clear();
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
-    Camera* cam = pickCamera(rt);
+    Camera* cam = rt.visibility().topCamera();
     frame_.camera = cam != nullptr;
     if (!cam) return;
     cam->aspect = float(drawable.x) / float(drawable.y);

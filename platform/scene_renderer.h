@@ -26,8 +26,6 @@ class TextShaper;
 constexpr int kWaterFrames = 16;
 constexpr int kWaterSize = 128;  // texels across a frame
 
-// The active camera with the highest depth (the later one on a tie); null when none.
-Camera* pickCamera(const Runtime& rt);
 // The ripple frame a water renderer shows: the one a texture or material name names
 // ("water0".."water15"), else one cycling with time.
 int waterFrameFor(const std::string& material, double seconds);

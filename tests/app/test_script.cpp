@@ -1,6 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "app/script.h"
 
@@ -123,4 +135,114 @@ TEST(Script, AnyBytesGiveAResultNotACrash) {
         EXPECT_TRUE(r.ok() || r.error.rfind("script:", 0) == 0);
         EXPECT_TRUE(r.ok() || r.commands.empty());
     }
+}
+
+TEST(Script, ByteOrderMarkAtTheStartIsSkipped) {
+    auto r = parseScript("\xEF\xBB\xBF" "0.1 click start\n1 quit\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].time, 0.1);
+    EXPECT_EQ(r.commands[0].line, 1);
+    EXPECT_TRUE(parseScript("\xEF\xBB\xBF").ok());
+    // Only at the very start: elsewhere it is bytes of a bad time.
+    auto later = parseScript("0 quit\n\xEF\xBB\xBF" "1 quit\n");
+    EXPECT_EQ(later.error.rfind("script:2: the time", 0), 0u) << later.error;
+}
+
+TEST(Script, LimitsAreKeptAndTheirEdgesRead) {
+    const std::string longest = "0 quit #" + std::string(kScriptMaxLineBytes - 8, 'x');
+    ASSERT_EQ(longest.size(), kScriptMaxLineBytes);
+    std::string manyLines;
+    for (int i = 0; i < kScriptMaxLines; ++i) manyLines += "0 key c\n";
+    struct Case {
+        std::string text;
+        const char* error;  // empty: read
+    };
+    const std::vector<Case> cases = {
+        {longest + "\n", ""},
+        {longest + "\r\n1 quit", "script:1: the line is longer than 1024 bytes"},
+        {"0 quit\n" + longest + "y", "script:2: the line is longer than 1024 bytes"},
+        {std::string(100000, '\0'), "script:1: the line is longer"},
+        {manyLines, ""},
+        {manyLines + "0 quit", "script: more than 200000 lines"},
+        {std::string(kScriptMaxLines + 1, '\n'), "script: more than 200000 lines"},
+        {std::string(kScriptMaxBytes, ' '), "script:1: the line is longer"},
+        {std::string(kScriptMaxBytes / 2, '\n') + std::string(kScriptMaxBytes / 2 + 1, '\n'), "script: more than 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30));
+        const ScriptResult r = parseScript(c.text);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(r.ok()) << r.error;
+        } else {
+            EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+            EXPECT_TRUE(r.commands.empty());
+            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        }
+    }
+}
+
+namespace {
+
+// Runs a shell command line; its exit code, and stderr in `err`.
+int shell(const std::string& cmd, std::string& err) {
+    const std::string errFile = ::testing::TempDir() + "pw-script-err-" + std::to_string(::getpid());
+    const int st = std::system((cmd + " 2>" + errFile).c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    std::remove(errFile.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+TEST(ScriptStreams, EndlessStreamsAreRefusedAtOnceInOneLine) {
+    const std::string game = std::string(PW_BINARY_DIR) + "/pondwords --headless --data-dir " + ::testing::TempDir() +
+                             "pw-script-nodata-" + std::to_string(::getpid());
+    struct Case {
+        std::string cmd;
+        const char* firstLine;
+    };
+    const std::vector<Case> cases = {
+        {game + " --script /dev/zero", "script:1: the line is longer than 1024 bytes"},
+        {"yes '0.1 joystick 0 0' | " + game + " --script -", "script: more than 200000 lines"},
+        {"yes '' | " + game + " --script -", "script: more than 200000 lines"},
+        {"yes '# just talk' | " + game + " --script -", "script: more than 200000 lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        std::string err;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(shell(c.cmd, err), 2);
+        // Well under a second on a desktop; generous for a loaded machine and the sanitisers.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+        EXPECT_EQ(err.rfind(c.firstLine, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(ScriptStreams, TheZeroDeviceEndsAtOnceInBoundedMemory) {
+    const std::string binary = std::string(PW_BINARY_DIR) + "/pondwords";
+    const std::string data = ::testing::TempDir() + "pw-script-nodata-" + std::to_string(::getpid());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // The game gets 100 MB of data memory: reading the stream whole would run out of it.
+        // (The sanitiser's shadow memory counts as data too: there the exit code says enough.)
+        const rlimit cap{100u << 20, 100u << 20};
+        setrlimit(RLIMIT_DATA, &cap);
+#endif
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(), "--script", "/dev/zero",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 2);
 }

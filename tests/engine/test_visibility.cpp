@@ -167,3 +167,28 @@ TEST(Visibility, DestroyedPartsLeaveTheSystem) {
     rt.frame(kDt);
     EXPECT_TRUE(rt.visibility().cameras().empty());
 }
+
+TEST(Visibility, TopCameraIsTheActiveOneWithTheHighestDepth) {
+    Runtime rt;
+    EXPECT_EQ(rt.visibility().topCamera(), nullptr);
+    auto& low = rt.create("low").addPart<Camera>();
+    auto& high = rt.create("high").addPart<Camera>();
+    auto& higher = rt.create("higher").addPart<Camera>();
+    low.depth = 0;
+    high.depth = 1;
+    higher.depth = 5;
+    EXPECT_EQ(rt.visibility().topCamera(), &higher);
+    higher.object().hide();
+    EXPECT_EQ(rt.visibility().topCamera(), &high);
+    high.enabled = false;
+    EXPECT_EQ(rt.visibility().topCamera(), &low);
+    auto& tie = rt.create("tie").addPart<Camera>();
+    tie.depth = 0;
+    EXPECT_EQ(rt.visibility().topCamera(), &tie);  // of equal depths the later one draws on top
+    rt.destroy(&tie.object());                     // gone at once, before the end of the frame
+    EXPECT_EQ(rt.visibility().topCamera(), &low);
+    rt.frame(kDt);
+    EXPECT_EQ(rt.visibility().topCamera(), &low);
+    low.object().hide();
+    EXPECT_EQ(rt.visibility().topCamera(), nullptr);
+}

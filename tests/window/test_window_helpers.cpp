@@ -1077,25 +1077,6 @@ TEST(EffectLooks, SplashDropsRiseAndFallBackInAWideningRing) {
     EXPECT_FALSE(gutsLook(0.1f, -1.0f, over));
 }
 
-TEST(PickCamera, ActiveCameraWithTheHighestDepth) {
-    Runtime rt;
-    EXPECT_EQ(pickCamera(rt), nullptr);
-    auto& low = rt.create("low").addPart<Camera>();
-    auto& high = rt.create("high").addPart<Camera>();
-    auto& higher = rt.create("higher").addPart<Camera>();
-    low.depth = 0;
-    high.depth = 1;
-    higher.depth = 5;
-    EXPECT_EQ(pickCamera(rt), &higher);
-    higher.object().hide();
-    EXPECT_EQ(pickCamera(rt), &high);
-    high.enabled = false;
-    EXPECT_EQ(pickCamera(rt), &low);
-    auto& tie = rt.create("tie").addPart<Camera>();
-    tie.depth = 0;
-    EXPECT_EQ(pickCamera(rt), &tie);  // the later one draws on top
-}
-
 TEST(Pictures, RowsFlipAndBadFilesFailInOneLine) {
     std::vector<uint8_t> px = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};  // 1 x 3
     flipRows(px, 1, 3);

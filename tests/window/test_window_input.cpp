@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "app/camera_switch.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/visibility.h"
@@ -309,11 +310,23 @@ TEST(CameraKey, SwitchesCamerasOrClicksTheCameraButton) {
     face.addPart<RotateCamFrog>();
     face.hide();
     InputMapper input;
-    input.key(rt, "c", true);
+    // The key goes to the game too, and asks the driver for the camera switch a script's
+    // `key c` makes.
+    SDL_Event c{};
+    c.type = SDL_KEYDOWN;
+    c.key.keysym.sym = SDLK_c;
+    auto press = [&] {
+        const InputMapper::Command asked = input.handle(c, rt, kScreen, kScreen);
+        EXPECT_EQ(asked, InputMapper::Command::SwitchCamera);
+        if (asked == InputMapper::Command::SwitchCamera) switchCamera(rt);
+        input.key(rt, "c", false);
+    };
+    press();
+    rt.input().latch();
+    EXPECT_TRUE(rt.input().keyDown("c"));
     EXPECT_FALSE(main.activeSelf());
     EXPECT_TRUE(face.activeSelf());
-    input.key(rt, "c", false);
-    input.key(rt, "c", true);
+    press();
     EXPECT_TRUE(main.activeSelf());
     EXPECT_FALSE(face.activeSelf());
 
@@ -322,7 +335,7 @@ TEST(CameraKey, SwitchesCamerasOrClicksTheCameraButton) {
     SceneObject& btn = rt.create("cameraBtn");
     btn.addPart<UiRect>();
     btn.addPart<UiButton>().addClickHandler([&] { ++clicks; });
-    input.key(rt, "c", true);
+    press();
     rt.ui().dispatch();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(main.activeSelf());

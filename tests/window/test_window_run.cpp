@@ -227,6 +227,28 @@ TEST_F(WindowRun, NoFontsAndNoSpeechDataAreSaidOnceEachAndThePlayGoesOn) {
     system(("rm -rf " + dir).c_str());
 }
 
+TEST_F(WindowRun, StopSignalsEndTheWindowAsTheHeadlessGame) {
+    if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
+    ASSERT_TRUE(exists(kBinary)) << kBinary;
+    const std::string dir = ::testing::TempDir() + "pw_window_signal_" + std::to_string(getpid());
+    const std::string state = dir + "/state.json", err = dir + "/stderr.txt", settings = dir + "/settings.json";
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+        const pid_t game = spawn({kBinary, "--seconds", "300", "--data-dir", dir, "--state", state, "--mute"},
+                                 {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", childAsanOptions()}},
+                                 {"WAYLAND_DISPLAY"}, err);
+        // The settings file appears once the scene has loaded; then a few frames more.
+        for (int i = 0; i < 6000 && !exists(settings); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(game, sig);
+        EXPECT_EQ(waitFor(game, 120.0), 128 + sig) << readFile(err);
+        const std::string written = readFile(state);
+        EXPECT_NE(written.find("\"frames\""), std::string::npos) << written;
+    }
+    system(("rm -rf " + dir).c_str());
+}
+
 TEST_F(WindowRun, TinyResizedAndFullScreenWindowsDrawWithoutFault) {
     if (display.empty()) GTEST_SKIP() << "window test skipped: " << why;
     std::string error;
