@@ -64,6 +64,14 @@ node_run=("$(command -v node)" --no-experimental-fetch)
 emver="$(emcc -dumpversion 2>/dev/null || true)"
 [ -n "$emver" ] || { echo "web: emcc does not run" >&2; exit 1; }
 
+# The browser tests' npm packages, exactly as the lock file has them; again only when it changes.
+lock_sum="$(sha256sum tests/web/package-lock.json | cut -d' ' -f1)"
+if [ "$(cat tests/web/node_modules/.pw-lock-sum 2>/dev/null)" != "$lock_sum" ]; then
+  echo "web: npm ci in tests/web"
+  (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  echo "$lock_sum" >tests/web/node_modules/.pw-lock-sum
+fi
+
 # --- libraries --------------------------------------------------------------------------
 key="$(printf '%s\n' "${sources[@]}" "emscripten $emver" "$(sha256sum scripts/web-deps.sh)" | sha256sum | cut -c1-16)"
 prefix="$cache/deps-$key/prefix"
