@@ -75,6 +75,10 @@ fi
 # --- libraries --------------------------------------------------------------------------
 key="$(printf '%s\n' "${sources[@]}" "emscripten $emver" "$(sha256sum scripts/web-deps.sh)" | sha256sum | cut -c1-16)"
 prefix="$cache/deps-$key/prefix"
+# Two runs at once (the test command and a developer's build) wait for one another here.
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
 if [ -f "$cache/deps-$key/done" ]; then
   echo "web: libraries from the cache ($cache/deps-$key)"
 else
@@ -117,6 +121,7 @@ else
   touch "$work/done"
   echo "web: libraries built in $((SECONDS - t0)) s"
 fi
+exec 9>&-
 
 # --- the game ---------------------------------------------------------------------------
 t0=$SECONDS
