@@ -89,7 +89,7 @@ else
   # apt-get source needs a deb-src entry; derive one from the main archive's entry. Only the
   # main suites: the security archive's source files for some of these packages are absent,
   # and one missing file stops apt-get source.
-  if ! apt-get source --print-uris -qq "${sources[0]}" >/dev/null 2>&1; then
+  if ! apt-get source --print-uris -qq "${sources[0]%%=*}" >/dev/null 2>&1; then
     entry=/etc/apt/sources.list.d/pondwords-web-src.sources
     stanza="$(awk 'BEGIN{RS="";ORS="\n\n"} /Suites: bookworm bookworm-updates/' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
       | sed 's/^Types: deb$/Types: deb-src/')"
