@@ -20,6 +20,7 @@
 #include "engine/file_settings.h"
 #include "engine/ui.h"
 #include "game/globals.h"
+#include "tests/platform_limits.h"
 
 using namespace pw;
 namespace fs = std::filesystem;
@@ -143,6 +144,7 @@ TEST_F(Headless, DamagedProgressFileIsSetAsideAndTheGameGoesOn) {
 }
 
 TEST_F(Headless, TerminationSignalEndsCleanlyWithTheState) {
+    if (!test::kSpawnAndSignals) GTEST_SKIP() << test::kNoSpawnAndSignals;
     const fs::path state = dir / "state.json";
     const std::string dataDir = (dir / "data").string(), statePath = state.string();
     const char* argv[] = {kBinary.c_str(), "--headless", "--data-dir", dataDir.c_str(), "--state", statePath.c_str(),
