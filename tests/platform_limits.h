@@ -8,10 +8,14 @@ namespace pw::test {
 inline constexpr bool kThreads = false;
 inline constexpr bool kStderrCapture = false;
 inline constexpr bool kSpawnAndSignals = false;
+inline constexpr bool kFork = false;
+inline constexpr bool kFileLocksAndLimits = false;
 #else
 inline constexpr bool kThreads = true;
 inline constexpr bool kStderrCapture = true;
 inline constexpr bool kSpawnAndSignals = true;
+inline constexpr bool kFork = true;
+inline constexpr bool kFileLocksAndLimits = true;
 #endif
 
 // The browser build has no -pthread: a page with threads needs cross-origin isolation headers,
@@ -21,5 +25,9 @@ inline constexpr const char* kNoThreads = "no threads in the browser build";
 inline constexpr const char* kNoStderrCapture = "stderr cannot be captured in the browser build";
 // Emscripten has std::system (through node) but no posix_spawn, kill or waitpid.
 inline constexpr const char* kNoSpawnAndSignals = "no posix_spawn or signals to children in the browser build";
+// Nor fork, so nothing runs in a child: no pseudo-terminal, no other user, no memory cap.
+inline constexpr const char* kNoFork = "no fork in the browser build";
+// Its file system keeps no advisory locks and knows no file-size limit.
+inline constexpr const char* kNoFileLocksAndLimits = "no file locks or file-size limits in the browser build";
 
 }  // namespace pw::test

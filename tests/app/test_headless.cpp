@@ -175,6 +175,7 @@ TEST_F(Headless, TerminationSignalEndsCleanlyWithTheState) {
 }
 
 TEST(SessionScript, AnotherCopyOnTheFolderMeansPlayingWithoutSavingAndSayingSo) {
+    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     char tmpl[] = "/tmp/pw-session-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, data = dir / "data";

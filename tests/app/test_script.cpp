@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/script.h"
+#include "tests/platform_limits.h"
 
 using namespace pw;
 using K = ScriptCommand::Kind;
@@ -224,6 +225,7 @@ TEST(ScriptStreams, EndlessStreamsAreRefusedAtOnceInOneLine) {
 }
 
 TEST(ScriptStreams, TheZeroDeviceEndsAtOnceInBoundedMemory) {
+    if (!pw::test::kFork) GTEST_SKIP() << pw::test::kNoFork;
     const std::string binary = std::string(PW_BINARY_DIR) + "/pondwords";
     const std::string data = ::testing::TempDir() + "pw-script-nodata-" + std::to_string(::getpid());
     const pid_t pid = fork();

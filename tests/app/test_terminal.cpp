@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/status_line.h"
+#include "tests/platform_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +174,7 @@ protected:
 }  // namespace
 
 TEST_F(Terminal, AutoplayShowsTheStatusLineAndTheWonWordsAndKeepsTheLogOff) {
+    if (!pw::test::kFork) GTEST_SKIP() << pw::test::kNoFork;
     const std::string home = (dir / "home").string(), file = (dir / "a-file").string();
     const std::string state = (dir / "state").string(), cache = (dir / "cache").string();
     const std::string ownLog = (dir / "own.log").string();
@@ -242,6 +244,7 @@ TEST_F(Terminal, AutoplayShowsTheStatusLineAndTheWonWordsAndKeepsTheLogOff) {
 }
 
 TEST_F(Terminal, WithoutTheBuiltInPlayerOrWithTheLogOnTheTerminalTheOutputIsAsBefore) {
+    if (!pw::test::kFork) GTEST_SKIP() << pw::test::kNoFork;
     struct Case {
         const char* label;
         std::vector<std::string> args;

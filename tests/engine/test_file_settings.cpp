@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/file_settings.h"
+#include "tests/platform_limits.h"
 
 using namespace pw;
 namespace fs = std::filesystem;
@@ -208,6 +209,7 @@ TEST_F(FileSettingsTest, NewerVersionIsReadButNeverWritten) {
 }
 
 TEST_F(FileSettingsTest, FailedWriteKeepsOldFileWarnsOnceAndRetries) {
+    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     {
         auto s = open(dir);
         s.writeInt("points", 10);
@@ -290,6 +292,7 @@ TEST(FileSettingsDir, FollowsXdgDataHomeThenHome) {
 }
 
 TEST_F(FileSettingsTest, AnotherCopyHoldingTheFolderIsReadButNeverWritten) {
+    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     const std::string good = R"({"version": 1, "curWordOrder": 10, "points": 100})";
     struct Case {
         const char* name;
@@ -336,6 +339,7 @@ TEST_F(FileSettingsTest, AnotherCopyHoldingTheFolderIsReadButNeverWritten) {
 }
 
 TEST_F(FileSettingsTest, TheLockIsHeldWhileAStoreLivesAndSharedWithinTheProcess) {
+    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     {
         auto first = open(dir);
         auto second = open(dir);  // one process is one copy of the game
@@ -468,6 +472,7 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& b
 }  // namespace
 
 TEST_F(FileSettingsTest, FileThatCannotBeReadIsLeftInPlaceAndNeverWritten) {
+    if (!pw::test::kFork) GTEST_SKIP() << pw::test::kNoFork;
     const std::string progress = R"({"version": 1, "curTopLevel": 40, "curWordOrder": 40, "points": 400})";
     const std::string older = R"({"version": 1, "curTopLevel": 30, "curWordOrder": 30, "points": 300})";
     for (bool withBackup : {false, true}) {

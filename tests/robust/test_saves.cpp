@@ -198,6 +198,7 @@ TEST(Saves, FullDiskKeepsThePreviousSaveAndSaysSoOnce) {
 }
 
 TEST(Saves, TwoCopiesOnOneFolderLeaveTheFirstCopysProgress) {
+    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     TempDir dir("pw-two");
     ASSERT_TRUE(dir.ok());
     const std::string data = dir / "data", settings = data + "/settings.json";
