@@ -46,10 +46,11 @@ Layout wide(glm::vec2 c) {
     l.places = {
         {names::kCaption, {0, 1}, {200, -135}, {360, 60}},
         {names::kPoints, {1, 1}, {-140, -60}, {240, 100}},
-        {names::kFindWord, {0.5f, 1}, {0, -40}, {800, 50}},
-        {names::kWordRow, {0.5f, 1}, {0, -115}, {1100, 100}},
-        {names::kMeaning, {0.5f, 1}, {0, -215}, {1100, 100}},
-        {names::kWordPanel, {0.5f, 0.5f}, {0, 120}, {1000, 240}},
+        // The prompt between the top buttons, the word and its meaning under them.
+        {names::kFindWord, {0.5f, 1}, {0, -40}, {660, 50}},
+        {names::kWordRow, {0.5f, 1}, {0, -165}, {1100, 100}},
+        {names::kMeaning, {0.5f, 1}, {0, -265}, {1100, 100}},
+        {names::kWordPanel, {0.5f, 0.5f}, {0, 100}, {1000, 240}},
         {names::kJoystick, {0, 0}, {400, 230}, {320, 320}},
         {names::kStartButton, {0.5f, 0}, {0, 170}, {300, 130}},
         {names::kHintButton, {1, 0}, {-130, 420}, {150, 150}},
@@ -62,8 +63,9 @@ Layout wide(glm::vec2 c) {
         {names::kJumpButton, {1, 0}, {-320, 130}, {120, 120}},
         {"ballStick", {1, 0}, {-520, 130}, {170, 170}},
         {names::kLevelsButton, {0, 1}, {400, -60}, {160, 80}},
-        {names::kWinAllPanel, {0.5f, 0.5f}, {0, 0}, {1100, 560}},
-        {"winAllTitle", {0.5f, 1}, {0, -110}, {1000, 120}},
+        // Clear of the stick, which may still be shown.
+        {names::kWinAllPanel, {0.5f, 0.5f}, {0, 100}, {1000, 480}},
+        {"winAllTitle", {0.5f, 1}, {0, -100}, {940, 120}},
         {names::kFinalScores, {0.5f, 0.5f}, {0, -60}, {800, 200}},
     };
     hearts(l, -60);
@@ -77,12 +79,12 @@ Layout wide(glm::vec2 c) {
 Layout tightWide(glm::vec2 c) {
     Layout l;
     l.places = {
-        {names::kCaption, {0, 1}, {200, -135}, {360, 60}},
+        {names::kCaption, {0, 1}, {200, -140}, {360, 60}},
         {names::kPoints, {1, 1}, {-140, -60}, {240, 100}},
-        {names::kFindWord, {0.5f, 1}, {0, -40}, {800, 50}},
-        {names::kWordRow, {0.5f, 1}, {0, -115}, {std::min(1100.0f, c.x - 800.0f), 100}},
-        {names::kMeaning, {0.5f, 1}, {0, -215}, {std::min(1100.0f, c.x - 440.0f), 100}},
-        {names::kWordPanel, {0.5f, 0.5f}, {0, 32}, {900, 200}},
+        {names::kFindWord, {0.5f, 1}, {0, -40}, {std::min(560.0f, c.x - 1270.0f), 50}},
+        {names::kWordRow, {0.5f, 1}, {0, -165}, {std::min(1100.0f, c.x - 800.0f), 100}},
+        {names::kMeaning, {0.5f, 1}, {0, -265}, {std::min(1100.0f, c.x - 440.0f), 100}},
+        {names::kWordPanel, {0.5f, 1}, {0, -425}, {900, 200}},
         {names::kJoystick, {0, 0}, {370, 170}, {240, 240}},
         {names::kStartButton, {0.5f, 0}, {0, 170}, {300, 130}},
         {names::kHintButton, {1, 0}, {-130, 375}, {130, 130}},
@@ -130,7 +132,7 @@ Layout portrait(glm::vec2 c) {
         {"ballStick", {1, 0}, {-245, 280}, {150, 150}},
         {names::kDownButton, {1, 0}, {-85, 400}, {96, 96}},
         {names::kUpButton, {1, 0}, {-85, 510}, {96, 96}},
-        {names::kWinAllPanel, {0.5f, 1}, {0, -510}, {std::min(1100.0f, across), 440}},
+        {names::kWinAllPanel, {0.5f, 1}, {0, -500}, {std::min(1100.0f, across), 420}},
         {"winAllTitle", {0.5f, 1}, {0, -90}, {std::min(1000.0f, across - 40.0f), 120}},
         {names::kFinalScores, {0.5f, 0.5f}, {0, -60}, {std::min(800.0f, across - 40.0f), 200}},
     };
