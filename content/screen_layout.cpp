@@ -78,13 +78,17 @@ Layout wide(glm::vec2 c) {
 // in beside it; the word panel and the all-won panel sit between the top rows and the stick.
 Layout tightWide(glm::vec2 c) {
     Layout l;
+    const float panelWidth = std::min(1000.0f, c.x - 1000.0f);
+    // Under the caption's row, over the start button.
+    const float winAllHeight = std::min(400.0f, c.y - 430.0f);
     l.places = {
         {names::kCaption, {0, 1}, {200, -140}, {360, 60}},
         {names::kPoints, {1, 1}, {-140, -60}, {240, 100}},
         {names::kFindWord, {0.5f, 1}, {0, -40}, {std::min(560.0f, c.x - 1270.0f), 50}},
         {names::kWordRow, {0.5f, 1}, {0, -165}, {std::min(1100.0f, c.x - 800.0f), 100}},
         {names::kMeaning, {0.5f, 1}, {0, -265}, {std::min(1100.0f, c.x - 440.0f), 100}},
-        {names::kWordPanel, {0.5f, 1}, {0, -425}, {900, 200}},
+        // Between the meaning and the start button, clear of the stick at the side.
+        {names::kWordPanel, {0.5f, 1}, {0, -425}, {panelWidth, 200}},
         {names::kJoystick, {0, 0}, {370, 170}, {240, 240}},
         {names::kStartButton, {0.5f, 0}, {0, 170}, {300, 130}},
         {names::kHintButton, {1, 0}, {-130, 375}, {130, 130}},
@@ -97,9 +101,9 @@ Layout tightWide(glm::vec2 c) {
         {names::kJumpButton, {1, 0}, {-320, 130}, {120, 120}},
         {"ballStick", {1, 0}, {-520, 130}, {170, 170}},
         {names::kLevelsButton, {0, 1}, {400, -60}, {170, 96}},
-        {names::kWinAllPanel, {0.5f, 1}, {0, -320}, {1000, 400}},
-        {"winAllTitle", {0.5f, 1}, {0, -90}, {940, 120}},
-        {names::kFinalScores, {0.5f, 0.5f}, {0, -60}, {800, 200}},
+        {names::kWinAllPanel, {0.5f, 1}, {0, -180.0f - winAllHeight * 0.5f}, {panelWidth, winAllHeight}},
+        {"winAllTitle", {0.5f, 1}, {0, -90}, {panelWidth - 40.0f, 120}},
+        {names::kFinalScores, {0.5f, 0.5f}, {0, -60}, {std::min(800.0f, panelWidth - 40.0f), 160}},
     };
     hearts(l, -60);
     l.list = {{30.0f, c.y - 180.0f}, {200.0f, c.y - 210.0f}};

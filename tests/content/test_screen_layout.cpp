@@ -36,6 +36,11 @@ const Screen kScreens[] = {
     {"phone portrait", {412, 915}, 2.625f}, {"phone landscape", {915, 412}, 2.625f},
     {"desktop 1280", {1280, 720}, 1.0f},    {"desktop 1920", {1920, 1080}, 1.0f},
     {"small phone", {360, 640}, 3.0f},      {"tablet portrait", {768, 1024}, 2.0f},
+    // Further shapes: a longer phone either way, a tablet on its side, a window stood up,
+    // an ultra-wide one and a square one.
+    {"long phone landscape", {844, 390}, 3.0f}, {"long phone portrait", {390, 844}, 3.0f},
+    {"tablet landscape", {1024, 768}, 2.0f},    {"upright window", {720, 1280}, 1.0f},
+    {"ultra-wide window", {2560, 1080}, 1.0f},  {"square window", {800, 800}, 1.0f},
 };
 
 std::string describe(const UiRectArea& a) {
