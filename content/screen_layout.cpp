@@ -173,7 +173,8 @@ void layOutUi(SceneObject& canvas, glm::vec2 c) {
         if (!r) continue;
         r->anchorMin = r->anchorMax = p.anchor;
         r->anchoredPosition = p.position;
-        r->sizeDelta = p.size;
+        // A window squashed to a sliver leaves some widths nothing: empty, never turned inside out.
+        r->sizeDelta = glm::max(p.size, glm::vec2(0.0f));
     }
     for (const char* b : {names::kStartButton, names::kHintButton, names::kPlayButton}) {
         SceneObject* o = findUnder(canvas, std::string(b) + " caption");
@@ -183,7 +184,7 @@ void layOutUi(SceneObject& canvas, glm::vec2 c) {
         if (auto* r = slider->getPart<UiRect>()) {
             r->anchorMin = r->anchorMax = glm::vec2(0.0f);
             r->pivot = {0.0f, 1.0f};
-            r->sizeDelta = l.list.size;
+            r->sizeDelta = glm::max(l.list.size, glm::vec2(0.0f));
         }
         if (auto* slide = slider->getPart<ListSlide>()) {
             slide->inPosition = l.list.in;

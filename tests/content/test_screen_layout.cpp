@@ -308,6 +308,20 @@ TEST_F(ScreenLayoutTest, TurningThePhoneLaysTheInterfaceOutAgain) {
     EXPECT_NEAR(again.x, stick.x, 0.01f);
     EXPECT_NEAR(again.y, stick.y, 0.01f);
     EXPECT_NEAR(game().startingButton->object().getPart<UiRect>()->worldArea().y, start.y, 0.01f);
+
+    // Windows squashed to a sliver, then back: no placed element is turned inside out on the
+    // way (what fills a parent less an inset is simply not drawn when the parent is smaller).
+    for (glm::vec2 sliver : {glm::vec2(1, 1), glm::vec2(16, 8192), glm::vec2(8192, 16), glm::vec2(412, 915)}) {
+        rt->ui().setScreen({sliver, 1.0f});
+        frames(2);
+        for (const auto& o : rt->objects())
+            if (auto* r = o && o->alive() ? o->getPart<UiRect>() : nullptr; r && r->anchorMin == r->anchorMax) {
+                const UiRectArea a = r->rect();
+                EXPECT_TRUE(a.width >= 0.0f && a.height >= 0.0f && std::isfinite(a.x) && std::isfinite(a.y))
+                    << o->name << " on " << sliver.x << "x" << sliver.y;
+            }
+    }
+    checkRules("back on the phone");
 }
 
 }  // namespace
