@@ -287,7 +287,7 @@ CanvasFit fitCanvas(glm::vec2 design, glm::vec2 screen) {
 }
 
 void UiCanvas::fitTo(const UiScreen& screen) {
-    const CanvasFit f = followsScreen && screen.known() ? fitCanvas(referenceSize, screen.logical) : CanvasFit{};
+    const CanvasFit f = screen.known() ? fitCanvas(referenceSize, screen.logical) : CanvasFit{};
     fitted_ = f.pixelsPerUnit > 0.0f;
     fit_ = f;
 }

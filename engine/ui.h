@@ -47,9 +47,9 @@ public:
     int order = 0;              // canvases draw in order
 
     // referenceSize until a screen is known, then the screen's shape (fitCanvas).
-    glm::vec2 size() const { return fitted_ ? fit_.size : referenceSize; }
+    glm::vec2 size() const { return fitted_ && followsScreen ? fit_.size : referenceSize; }
     // Logical pixels per canvas unit; 0 until a screen is known.
-    float pixelsPerUnit() const { return fitted_ ? fit_.pixelsPerUnit : 0.0f; }
+    float pixelsPerUnit() const { return fitted_ && followsScreen ? fit_.pixelsPerUnit : 0.0f; }
     void fitTo(const UiScreen& screen);
 
 protected:

@@ -381,6 +381,8 @@ TEST(CanvasFit, FollowsTheScreensShape) {
     local.ui().setScreen({{915, 412}, 2.625f});
     EXPECT_NEAR(ca.size().x, 1830.0f, 0.05f);
     EXPECT_EQ(cc.size(), glm::vec2(1920, 1080));
+    cc.followsScreen = true;  // and one that is told to follow again does so at once
+    EXPECT_NEAR(cc.size().x, 1830.0f, 0.05f);
     local.ui().setScreen({});  // no screen: the design again
     EXPECT_EQ(ca.size(), glm::vec2(1920, 1080));
 }
