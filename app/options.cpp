@@ -41,6 +41,7 @@ std::string usageText() {
            "  --state FILE          write the game state as JSON at exit\n"
            "  --screenshot FILE     save a picture of the window (with --at)\n"
            "  --at SECONDS          game time of the screenshot\n"
+           "  --size WxH[@R]        window of W x H logical pixels, R device pixels each\n"
            "  --fullscreen, --windowed\n"
            "  --mute                start with the sound off\n"
            "  --pace real|fast      headless at real time (60 frames a second) or as fast as possible\n"
@@ -52,7 +53,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     OptionsResult r;
     Options& o = r.options;
 
-    enum class Arg { None, Text, Seconds, At, Seed, Words, Pace };
+    enum class Arg { None, Text, Seconds, At, Seed, Words, Pace, Size };
     struct Flag {
         const char* name;
         Arg arg;
@@ -70,6 +71,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         {"--state", Arg::Text, [&](auto& s, double, uint64_t) { o.stateFile = s; }},
         {"--screenshot", Arg::Text, [&](auto& s, double, uint64_t) { o.screenshotFile = s; }},
         {"--at", Arg::At, [&](auto&, double d, uint64_t) { o.at = d; }},
+        {"--size", Arg::Size, [&](auto&, double, uint64_t) {}},
         {"--fullscreen", Arg::None, [&](auto&, double, uint64_t) { o.fullscreen = true; }},
         {"--windowed", Arg::None, [&](auto&, double, uint64_t) { o.windowed = true; }},
         {"--mute", Arg::None, [&](auto&, double, uint64_t) { o.mute = true; }},
@@ -152,6 +154,26 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
                     return r;
                 }
                 break;
+            case Arg::Size: {
+                // W and H whole, 16 to 8192; R a number from 0.5 to 8.
+                const std::string_view v = value;
+                const size_t x = v.find('x'), at = v.find('@');
+                uint64_t w = 0, h = 0;
+                double ratio = 0.0;
+                const bool good = x != std::string_view::npos && parseUnsigned(v.substr(0, x), w) &&
+                                  parseUnsigned(v.substr(x + 1, at == std::string_view::npos ? v.npos : at - x - 1), h) &&
+                                  (at == std::string_view::npos || (parseDouble(v.substr(at + 1), ratio) &&
+                                                                    ratio >= 0.5 && ratio <= 8.0)) &&
+                                  w >= 16 && w <= 8192 && h >= 16 && h <= 8192;
+                if (!good) {
+                    r.error = std::string(f->name) + " wants WxH or WxH@R (16 to 8192, R 0.5 to 8), not " + quoted(value);
+                    return r;
+                }
+                o.width = int(w);
+                o.height = int(h);
+                o.pixelRatio = ratio;
+                break;
+            }
             case Arg::Text:
             case Arg::None: break;
         }

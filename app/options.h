@@ -18,6 +18,10 @@ struct Options {
     std::string stateFile;
     std::string screenshotFile;
     std::optional<double> at;        // game seconds at which the screenshot is taken
+    // --size WxH[@R]: the window's size in logical pixels, each R device pixels wide
+    // (R from the window when absent): a phone's screen on the desktop.
+    int width = 0, height = 0;
+    double pixelRatio = 0.0;
     bool fullscreen = false;
     bool windowed = false;
     bool mute = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,10 @@ int runWindowed(const Options& opts) {
     WindowSettings ws;
     ws.fullscreen = opts.fullscreen && !opts.windowed;
     ws.title = titleFor(1);
+    // A phone's screen: its logical size at its pixel ratio.
+    const double sizeRatio = opts.pixelRatio > 0.0 ? opts.pixelRatio : 1.0;
+    if (opts.width > 0) ws.width = int(std::lround(opts.width * sizeRatio));
+    if (opts.height > 0) ws.height = int(std::lround(opts.height * sizeRatio));
     Window window;
     std::string error;
     bool opened = false;
@@ -231,6 +236,15 @@ int runWindowed(const Options& opts) {
     bool shownOnce = false;
     double stepSeconds = 0.0;
 
+    // The interface lays itself out in the window's logical pixels; --size @R stands for a
+    // phone's pixel ratio on a desktop whose own is 1.
+    auto followScreen = [&] {
+        const glm::vec2 win(window.windowSize()), px(window.drawableSize());
+        if (!(win.x > 0.0f && win.y > 0.0f && px.x > 0.0f)) return;
+        const float shown = opts.pixelRatio > 0.0 ? float(opts.pixelRatio) : 1.0f;
+        rt.ui().setScreen({win / shown, px.x / win.x * shown});
+    };
+    followScreen();
     // What the next picture shows, worked out while the renderer may still draw this one.
     auto prepare = [&] {
         const glm::ivec2 size = window.drawableSize();
@@ -274,6 +288,7 @@ int runWindowed(const Options& opts) {
             }
         }
         if (!running) return;
+        followScreen();
         // The real time since the last step; the engine caps what it takes of it.
         const auto stepStart = std::chrono::steady_clock::now();
         const double dt = std::chrono::duration<double>(stepStart - lastStep).count();

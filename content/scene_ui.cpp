@@ -2,6 +2,7 @@
 #include "content/scene_build.h"
 #include "content/scene_effects.h"
 #include "content/scene_names.h"
+#include "content/screen_layout.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/visibility.h"
@@ -70,7 +71,7 @@ UiButton& button(Runtime& rt, const std::string& name, SceneObject* parent, glm:
 void buttonCaption(Runtime& rt, SceneObject& buttonObject, const std::string& text) {
     SceneObject& o = element(rt, buttonObject.name + " caption", &buttonObject, {0.5f, 0.0f}, {0.0f, -18.0f},
                              {240.0f, 36.0f});
-    label<UiRtlLabel>(o, text, 28.0f);
+    label<UiRtlLabel>(o, text, 28.0f).minFontSize = 24.0f;
 }
 
 AnimationGraphRef pointsGraph() {
@@ -126,15 +127,13 @@ void buildUi(Build& b) {
     SceneObject* c = &canvas;
 
     // The level list slides up from below the screen. It starts out of view, so that the
-    // buttons built into it line up with the top of its content.
-    const glm::vec2 sliderIn{30.0f, -70.0f};
-    const glm::vec2 sliderOut{30.0f, -960.0f};
-    SceneObject& slider = element(rt, names::kLevelsSlider, c, {0.0f, 0.5f}, sliderOut, {200.0f, 760.0f}, {0.0f, 0.5f});
+    // buttons built into it line up with the top of its content. Where it slides to, and
+    // where everything else stands, is the screen layout's (below).
+    SceneObject& slider = element(rt, names::kLevelsSlider, c, {0.0f, 0.0f}, {30.0f, -40.0f}, {200.0f, 760.0f},
+                                  {0.0f, 1.0f});
     image(slider, "panel", {1.0f, 1.0f, 1.0f, 0.55f});
     slider.addPart<AnimationController>().graph = sliderGraph();
-    auto& slide = slider.addPart<ListSlide>();
-    slide.inPosition = sliderIn;
-    slide.outPosition = sliderOut;
+    slider.addPart<ListSlide>();
     SceneObject& scroll = filling(rt, names::kScrollView, &slider, 10.0f);
     auto& view = scroll.addPart<UiScrollView>();
     SceneObject& viewport = filling(rt, names::kViewport, &scroll);
@@ -157,6 +156,7 @@ void buildUi(Build& b) {
     }
     SceneObject& caption = element(rt, names::kCaption, c, {0.0f, 1.0f}, {200.0f, -135.0f}, {360.0f, 60.0f});
     auto& captionText = label<UiRtlLabel>(caption, TextCtrl::caption, 34.0f);
+    captionText.minFontSize = 24.0f;
     caption.addPart<TextCtrl>().mytxt = &captionText;
 
     SceneObject& points = element(rt, names::kPoints, c, {1.0f, 1.0f}, {-140.0f, -60.0f}, {240.0f, 100.0f});
@@ -167,16 +167,21 @@ void buildUi(Build& b) {
     // The word: prompt, row of found letters and blanks, meaning.
     SceneObject& find = element(rt, names::kFindWord, c, {0.5f, 1.0f}, {0.0f, -40.0f}, {800.0f, 50.0f});
     g.findWordTxt = &label<UiRtlLabel>(find, "اجمع حروف الكلمة", 32.0f);
+    // Long words and meanings shrink to fit a narrow screen before they wrap.
+    g.findWordTxt->minFontSize = 24.0f;
     SceneObject& row = element(rt, names::kWordRow, c, {0.5f, 1.0f}, {0.0f, -115.0f}, {1200.0f, 100.0f});
     g.word_txt = &label(row, "", 72.0f);
+    g.word_txt->minFontSize = 28.0f;
     SceneObject& meaning = element(rt, names::kMeaning, c, {0.5f, 1.0f}, {0.0f, -215.0f}, {1100.0f, 100.0f});
     g.meaningText = &label<UiRtlLabel>(meaning, "", 64.0f);
+    g.meaningText->minFontSize = 28.0f;
 
     // The English word lies inside its panel: hiding the panel hides the word.
     SceneObject& panel = element(rt, names::kWordPanel, c, {0.5f, 0.5f}, {0.0f, 120.0f}, {1000.0f, 240.0f});
     image(panel, "panel", {1.0f, 1.0f, 1.0f, 0.9f});
     SceneObject& word = filling(rt, names::kWord, &panel, 10.0f);
     g.chosenWord_txt = &label(word, "", 100.0f, kInk);
+    g.chosenWord_txt->minFontSize = 28.0f;
     panel.hide();
     g.chosenWord_bg = &panel;
 
@@ -251,9 +256,10 @@ void buildUi(Build& b) {
     SceneObject& winAll = element(rt, names::kWinAllPanel, c, {0.5f, 0.5f}, {0.0f, 0.0f}, {1100.0f, 560.0f});
     image(winAll, "panel");
     SceneObject& title = element(rt, "winAllTitle", &winAll, {0.5f, 1.0f}, {0.0f, -110.0f}, {1000.0f, 120.0f});
-    label<UiRtlLabel>(title, "أحسنت! لقد فزت بكل الكلمات", 64.0f, kInk);
+    label<UiRtlLabel>(title, "أحسنت! لقد فزت بكل الكلمات", 64.0f, kInk).minFontSize = 28.0f;
     SceneObject& final = element(rt, names::kFinalScores, &winAll, {0.5f, 0.5f}, {0.0f, -60.0f}, {800.0f, 200.0f});
     g.finalScoresTxt = &label<UiStyledLabel>(final, "", 110.0f, kInk);
+    g.finalScoresTxt->minFontSize = 28.0f;
     winAll.hide();
     g.winAllPannel = &winAll;
 
@@ -281,10 +287,13 @@ void buildUi(Build& b) {
     SceneObject& toggle = element(rt, names::kLevelsButton, c, {0.0f, 1.0f}, {400.0f, -60.0f}, {160.0f, 80.0f});
     image(toggle, "button", kButton);
     SceneObject& toggleText = filling(rt, names::kLevelsButton + std::string(" text"), &toggle, 6.0f);
-    label<UiRtlLabel>(toggleText, "المراحل", 34.0f, kInk);
+    label<UiRtlLabel>(toggleText, "المراحل", 34.0f, kInk).minFontSize = 24.0f;
     toggle.addPart<UiButton>().addClickHandler([m = Ref<pw::UIManager>(&mgr)] {
         if (m) m->scrollMoving();
     });
+
+    // Every place above for the canvas's shape now, and again whenever the screen changes.
+    canvas.addPart<ScreenLayout>().apply();
 }
 
 }  // namespace pw::scene

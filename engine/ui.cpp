@@ -84,7 +84,7 @@ UiRect* UiRect::parentRect() const {
 
 UiRect::ParentFrame UiRect::parentFrame() const {
     if (UiRect* p = parentRect()) return p->ownFrame();
-    if (const UiCanvas* c = canvasAbove(object())) return {{0, 0, c->referenceSize.x, c->referenceSize.y}, {}};
+    if (const UiCanvas* c = canvasAbove(object())) return {{0, 0, c->size().x, c->size().y}, {}};
     return {};
 }
 
@@ -98,7 +98,7 @@ glm::vec2 UiRect::anchorReference(const ParentFrame& f) const {
 UiRect::ParentFrame UiRect::ownFrame() const {
     // Rectangle and placement from one walk up the chain: asking the parent for each
     // separately walked it twice per level, twice again per level above.
-    if (auto* c = object().getPart<UiCanvas>()) return {{0, 0, c->referenceSize.x, c->referenceSize.y}, {}};
+    if (auto* c = object().getPart<UiCanvas>()) return {{0, 0, c->size().x, c->size().y}, {}};
     const ParentFrame f = parentFrame();
     const glm::vec2 size = (anchorMax - anchorMin) * f.area.size() + sizeDelta;
     const glm::vec2 lo = -pivot * size;
@@ -261,8 +261,11 @@ void UiScrollView::applyIfChanged() {
     if (!view) view = object().getPart<UiRect>();
     UiRect* c = rectOf(content);
     if (!view || !c) return;
+    // The view's measured size, not its own fields: a view that fills a parent grows with it
+    // when the screen changes shape.
     auto keyNow = [&] {
-        return std::array<float, 12>{verticalNormalizedPosition, view->sizeDelta.x, view->sizeDelta.y,
+        const UiRectArea v = view->rect();
+        return std::array<float, 12>{verticalNormalizedPosition, v.width, v.height,
                                      view->anchoredPosition.y, c->sizeDelta.x, c->sizeDelta.y,
                                      c->anchoredPosition.x, c->anchoredPosition.y, c->pivot.y,
                                      c->object().localScale.y, c->anchorMin.y, c->anchorMax.y};
@@ -271,6 +274,28 @@ void UiScrollView::applyIfChanged() {
     applyPosition();
     appliedKey_ = keyNow();
     applied_ = true;
+}
+
+CanvasFit fitCanvas(glm::vec2 design, glm::vec2 screen) {
+    if (!(design.x > 0.0f && design.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f) ||
+        !std::isfinite(screen.x) || !std::isfinite(screen.y))
+        return {};
+    // A portrait screen gets the design turned: its long side along the screen's.
+    if ((screen.x < screen.y) != (design.x < design.y)) design = {design.y, design.x};
+    const float ppu = std::max(kMinPixelsPerUnit, std::min(screen.x / design.x, screen.y / design.y));
+    return {screen / ppu, ppu};
+}
+
+void UiCanvas::fitTo(const UiScreen& screen) {
+    const CanvasFit f = screen.known() ? fitCanvas(referenceSize, screen.logical) : CanvasFit{};
+    fitted_ = f.pixelsPerUnit > 0.0f;
+    fit_ = f;
+}
+
+void UiSystem::setScreen(const UiScreen& s) {
+    if (s == screen_) return;
+    screen_ = s;
+    for (UiCanvas* c : canvases_) c->fitTo(s);
 }
 
 void UiCanvas::attached() { runtime().ui().add(this); }

@@ -16,18 +16,50 @@ namespace pw {
 
 class Runtime;
 
-// The root of a UI tree: its rectangle is the reference resolution, origin at the bottom
-// left. Every canvas shares the one canvas space. A UiRect on the canvas's own object
-// spans the canvas whatever its fields say.
+// The screen the interface is shown on: its size in logical (CSS) pixels and how many
+// device pixels make one of them. Unknown (zero) without a window.
+struct UiScreen {
+    glm::vec2 logical{0.0f};
+    float pixelRatio = 1.0f;
+    bool known() const { return logical.x > 0.0f && logical.y > 0.0f; }
+    bool operator==(const UiScreen&) const = default;
+};
+
+// How large the canvas is on a screen. The design (landscape, turned for a portrait screen)
+// is scaled to fit the screen, and the canvas takes the screen's shape: the spare length is
+// more canvas, never bars. On a small screen the scale stops at a floor, so that a control
+// keeps a size a finger can hit and a text stays readable: the canvas is then smaller than
+// the design and the layout packs tighter.
+struct CanvasFit {
+    glm::vec2 size{0.0f};        // canvas units
+    float pixelsPerUnit = 0.0f;  // logical pixels per canvas unit
+};
+inline constexpr float kMinPixelsPerUnit = 0.5f;
+CanvasFit fitCanvas(glm::vec2 design, glm::vec2 logicalScreen);
+
+// The root of a UI tree: its rectangle is the canvas size, origin at the bottom left.
+// Every canvas shares the one canvas space. A UiRect on the canvas's own object spans the
+// canvas whatever its fields say.
 class UiCanvas : public Part {
 public:
-    glm::vec2 referenceSize{1920.0f, 1080.0f};
-    int order = 0;  // canvases draw in order
+    glm::vec2 referenceSize{1920.0f, 1080.0f};  // the design, in canvas units
+    bool followsScreen = true;  // false: the canvas stays at referenceSize on any screen
+    int order = 0;              // canvases draw in order
+
+    // referenceSize until a screen is known, then the screen's shape (fitCanvas).
+    glm::vec2 size() const { return fitted_ && followsScreen ? fit_.size : referenceSize; }
+    // Logical pixels per canvas unit; 0 until a screen is known.
+    float pixelsPerUnit() const { return fitted_ && followsScreen ? fit_.pixelsPerUnit : 0.0f; }
+    void fitTo(const UiScreen& screen);
 
 protected:
     // Kept in a list of the UI system: drawing looks for canvases every frame.
     void attached() override;
     void detached() override;
+
+private:
+    CanvasFit fit_;
+    bool fitted_ = false;
 };
 
 struct UiRectArea {
@@ -104,6 +136,9 @@ class UiLabel : public Part {
 public:
     std::string text;
     float fontSize = 36.0f;
+    // Above 0: a text too wide for its rectangle is drawn smaller, down to this size, and
+    // wraps at spaces only when that is not enough. 0: drawn at fontSize, wrapping.
+    float minFontSize = 0.0f;
     glm::vec4 colour{1.0f};
     TextAlign align = TextAlign::Center;
 };
@@ -183,6 +218,10 @@ public:
     const std::vector<UiScrollView*>& scrollViews() const { return scrollViews_; }
     // The enabled canvases on shown objects, in draw order: by order, then as attached.
     std::vector<UiCanvas*> shownCanvases() const;
+    // Set by the platform when the window opens and whenever it changes size (a phone turned,
+    // a window resized); every canvas, and every one made later, follows it at once.
+    void setScreen(const UiScreen& s);
+    const UiScreen& screen() const { return screen_; }
 
 private:
     enum class Kind { Click, Down, Up };
@@ -195,11 +234,15 @@ private:
     std::vector<Event> queue_;
     std::vector<UiScrollView*> scrollViews_;
     std::vector<UiCanvas*> canvases_;
+    UiScreen screen_;
 
 public:
     void add(UiScrollView* v) { scrollViews_.push_back(v); }
     void remove(UiScrollView* v) { std::erase(scrollViews_, v); }
-    void add(UiCanvas* c) { canvases_.push_back(c); }
+    void add(UiCanvas* c) {
+        canvases_.push_back(c);
+        c->fitTo(screen_);
+    }
     void remove(UiCanvas* c) { std::erase(canvases_, c); }
 };
 

@@ -35,6 +35,13 @@ CanvasMapping canvasMapping(glm::vec2 reference, glm::vec2 screen) {
     return m;
 }
 
+int fittedTextSize(int size, int minSize, int width, int room) {
+    if (width <= room || room <= 0 || width <= 0 || minSize >= size) return size;
+    // Widths grow about linearly with the size; one pixel less keeps rounding inside.
+    const int fitted = int(std::floor(float(size) * float(room) / float(width))) - 1;
+    return std::clamp(fitted, std::max(1, minSize), size);
+}
+
 ScreenRect ScreenRect::intersect(const ScreenRect& o) const {
     const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
     const float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
@@ -78,7 +85,7 @@ std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
             if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
     std::vector<UiItem> out;
     for (const UiCanvas* canvas : rt.ui().shownCanvases()) {
-        const CanvasMapping map = canvasMapping(canvas->referenceSize, screen);
+        const CanvasMapping map = canvasMapping(canvas->size(), screen);
         collect(&canvas->object(), map, viewports, false, {}, out);
     }
     return out;
@@ -496,7 +503,16 @@ void UiRenderer::label(const UiItem& item, const UiLabel& l) {
     const float brightness = (l.colour.r + l.colour.g + l.colour.b) / 3.0f;
     const bool shadowed = brightness > 0.45f;
     const int shift = shadowed && !styled ? int(std::lround(off)) : 0;
-    const AtlasEntry* t = textEntry(l.text, px, maxWidth, shift);
+    const AtlasEntry* t = nullptr;
+    if (l.minFontSize > 0.0f && maxWidth > 0) {
+        // Measured on one line first: a long word or meaning shrinks before it wraps.
+        const int minPx = std::clamp(int(std::lround(l.minFontSize * s)), 6, px);
+        t = textEntry(l.text, px, 0, shift);
+        const int fitted = t ? fittedTextSize(px, minPx, t->shown.x - shift, maxWidth) : px;
+        if (fitted != px) t = textEntry(l.text, fitted, maxWidth, shift);
+    } else {
+        t = textEntry(l.text, px, maxWidth, shift);
+    }
     if (!t) return;
     const float w = float(t->shown.x - shift), h = float(t->shown.y - shift);
     float x = item.rect.x + (item.rect.w - w) * 0.5f;

@@ -28,6 +28,10 @@ struct CanvasMapping {
 };
 CanvasMapping canvasMapping(glm::vec2 referenceSize, glm::vec2 screenSize);
 
+// The pixel size a label is drawn at: its size, or smaller down to minSize when the text's
+// width at that size (widthAtSize) is more than room; never below minSize.
+int fittedTextSize(int size, int minSize, int widthAtSize, int room);
+
 // Screen rectangle: x, y of the top-left corner, width, height; y down.
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;

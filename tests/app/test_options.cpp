@@ -50,6 +50,20 @@ TEST(Options, GoodValuesInBothForms) {
     EXPECT_FALSE(parse({}).options.realPace);
     EXPECT_TRUE(parse({"--pace", "real"}).options.realPace);
     EXPECT_FALSE(parse({"--pace=real", "--pace=fast"}).options.realPace);
+    // A window's size in logical pixels, with the pixel ratio of the screen it stands for.
+    struct Size {
+        const char* arg;
+        int width, height;
+        double ratio;
+    };
+    for (const Size& c : {Size{"412x915@2.625", 412, 915, 2.625}, Size{"1280x720", 1280, 720, 0.0},
+                          Size{"16x8192@0.5", 16, 8192, 0.5}}) {
+        const Options o2 = parse({"--size", c.arg}).options;
+        EXPECT_EQ(o2.width, c.width) << c.arg;
+        EXPECT_EQ(o2.height, c.height) << c.arg;
+        EXPECT_EQ(o2.pixelRatio, c.ratio) << c.arg;
+    }
+    EXPECT_EQ(parse({}).options.width, 0);
 }
 
 TEST(Options, BadCommandLinesSayWhy) {
@@ -83,6 +97,16 @@ TEST(Options, BadCommandLinesSayWhy) {
         {{"--pace", "slow"}, "--pace wants real or fast, not 'slow'"},
         {{"--pace", "Real"}, "--pace wants"},
         {{"--pace"}, "--pace needs a value"},
+        {{"--size", "412"}, "--size wants WxH"},
+        {{"--size", "412x"}, "--size wants"},
+        {{"--size", "x915"}, "--size wants"},
+        {{"--size", "15x915"}, "--size wants"},
+        {{"--size", "412x9000"}, "--size wants"},
+        {{"--size", "412x915@"}, "--size wants"},
+        {{"--size", "412x915@9"}, "--size wants"},
+        {{"--size", "412x915@nan"}, "--size wants"},
+        {{"--size", "-412x915"}, "--size wants"},
+        {{"--size", "412X915"}, "--size wants"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"pondwords"};

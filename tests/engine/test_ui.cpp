@@ -334,3 +334,55 @@ TEST(UiJoystickValues, StayInRange) {
     joy.release();
     EXPECT_EQ(joy.horizontal, 0.0f);
 }
+
+// The canvas rule: the design fitted to the screen on both sides, the rest of the screen more
+// canvas, the scale never under its floor.
+TEST(CanvasFit, FollowsTheScreensShape) {
+    struct Case {
+        glm::vec2 screen, size;
+        float ppu;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {1920, 1080}, 1.0f},
+        {{1280, 720}, {1920, 1080}, 2.0f / 3.0f},    // the desktop look as before
+        {{2560, 1080}, {2560, 1080}, 1.0f},          // wider: more canvas at the sides
+        {{1280, 1024}, {1920, 1536}, 2.0f / 3.0f},   // squarer: more above
+        {{1080, 1920}, {1080, 1920}, 1.0f},          // portrait: the design turned
+        {{768, 1024}, {1440, 1920}, 1024.0f / 1920.0f},
+        {{412, 915}, {824, 1830}, 0.5f},             // a phone: the floor
+        {{915, 412}, {1830, 824}, 0.5f},
+        {{360, 640}, {720, 1280}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        const CanvasFit f = fitCanvas({1920, 1080}, c.screen);
+        EXPECT_NEAR(f.pixelsPerUnit, c.ppu, 1e-5f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(f.size.x, c.size.x, 0.05f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(f.size.y, c.size.y, 0.05f) << c.screen.x << "x" << c.screen.y;
+    }
+    for (glm::vec2 bad : {glm::vec2(0, 0), glm::vec2(-5, 100), glm::vec2(NAN, 100), glm::vec2(INFINITY, 100)})
+        EXPECT_EQ(fitCanvas({1920, 1080}, bad).pixelsPerUnit, 0.0f);
+    EXPECT_EQ(fitCanvas({0, 1080}, {800, 600}).pixelsPerUnit, 0.0f);
+
+    // A canvas follows the screen it is given, and one made later follows it too; one that
+    // does not follow keeps its size.
+    Runtime local;
+    SceneObject& a = local.create("a");
+    auto& ca = a.addPart<UiCanvas>();
+    EXPECT_EQ(ca.size(), glm::vec2(1920, 1080));
+    EXPECT_EQ(ca.pixelsPerUnit(), 0.0f);
+    local.ui().setScreen({{412, 915}, 2.625f});
+    EXPECT_NEAR(ca.size().x, 824.0f, 0.05f);
+    SceneObject& b = local.create("b");
+    auto& cb = b.addPart<UiCanvas>();
+    EXPECT_NEAR(cb.size().y, 1830.0f, 0.05f);
+    SceneObject& c = local.create("c");
+    auto& cc = c.addPart<UiCanvas>();
+    cc.followsScreen = false;
+    local.ui().setScreen({{915, 412}, 2.625f});
+    EXPECT_NEAR(ca.size().x, 1830.0f, 0.05f);
+    EXPECT_EQ(cc.size(), glm::vec2(1920, 1080));
+    cc.followsScreen = true;  // and one that is told to follow again does so at once
+    EXPECT_NEAR(cc.size().x, 1830.0f, 0.05f);
+    local.ui().setScreen({});  // no screen: the design again
+    EXPECT_EQ(ca.size(), glm::vec2(1920, 1080));
+}
