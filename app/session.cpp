@@ -21,19 +21,28 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
 // A small line at the foot of the screen, kept across scene loads.
-void showNotice(Runtime& rt, const std::string& text) {
+// Two small lines at the foot of the screen, the Arabic one above, each across the whole
+// width so that a narrow phone shrinks the text rather than cutting it.
+void showNotice(Runtime& rt, const std::string& arabic, const std::string& english) {
     SceneObject& canvas = rt.create("notice canvas");
     canvas.addPart<UiCanvas>().order = 100;
     canvas.addPart<UiRect>();
     rt.surviveLoads(canvas);
-    SceneObject& line = rt.create("notice", &canvas);
-    auto& r = line.addPart<UiRect>();
-    r.anchorMin = r.anchorMax = r.pivot = glm::vec2(0.5f, 0.0f);
-    r.sizeDelta = glm::vec2(1200.0f, 40.0f);
-    r.anchoredPosition = glm::vec2(0.0f, 8.0f);
-    auto& l = line.addPart<UiLabel>();
-    l.text = text;
-    l.fontSize = 24.0f;
+    auto line = [&]<class Label>(const std::string& name, const std::string& text, float y, Label*) {
+        SceneObject& o = rt.create(name, &canvas);
+        auto& r = o.addPart<UiRect>();
+        r.anchorMin = glm::vec2(0.0f, 0.0f);
+        r.anchorMax = glm::vec2(1.0f, 0.0f);
+        r.pivot = glm::vec2(0.5f, 0.0f);
+        r.sizeDelta = glm::vec2(-16.0f, 40.0f);
+        r.anchoredPosition = glm::vec2(0.0f, y);
+        auto& l = o.addPart<Label>();
+        l.text = text;
+        l.fontSize = 24.0f;
+        l.minFontSize = 12.0f;
+    };
+    line("notice", english, 8.0f, static_cast<UiLabel*>(nullptr));
+    line("notice arabic", arabic, 48.0f, static_cast<UiRtlLabel*>(nullptr));
 }
 
 uint64_t clockSeed() {
@@ -109,7 +118,8 @@ bool Session::start(std::string& error) {
     note("seed " + std::to_string(seed_) + " (replay with --seed " + std::to_string(seed_) + ")");
 
     loadPlayScene(rt);
-    if (savingElsewhere) showNotice(rt, "Another copy of the game is using this progress: nothing is saved");
+    if (savingElsewhere) showNotice(rt, "نسخة أخرى من اللعبة تستخدم هذا التقدم: لن يُحفظ شيء",
+                                     "Another copy of the game is using this progress: nothing is saved");
     if (options_.mute) rt.audio().masterVolume = 0.0f;
 
     pilot_ = std::make_unique<Autopilot>(rt);

@@ -208,6 +208,10 @@ TEST(SessionScript, AnotherCopyOnTheFolderMeansPlayingWithoutSavingAndSayingSo) 
         ASSERT_NE(notice, nullptr);
         ASSERT_NE(notice->getPart<UiLabel>(), nullptr);
         EXPECT_NE(notice->getPart<UiLabel>()->text.find("Another copy of the game"), std::string::npos);
+        SceneObject* arabic = s.runtime().findByName("notice arabic");
+        ASSERT_NE(arabic, nullptr);
+        ASSERT_NE(arabic->getPart<UiRtlLabel>(), nullptr);
+        EXPECT_NE(arabic->getPart<UiRtlLabel>()->text.find("نسخة أخرى من اللعبة"), std::string::npos);
         int frames = 0;
         while (s.step(1.0 / 60.0) && frames < 100) ++frames;
         EXPECT_EQ(s.runtime().settings().readInt("curWordOrder"), 7);  // in memory
