@@ -68,7 +68,7 @@ EM_JS(int, pw_page_tapped, (), { return Module.pondTapped ? 1 : 0; });
 // plain folder in memory: the game plays, and progress lasts this visit only.
 EM_JS(void, pw_storage_open, (const char* dir), {
     var path = UTF8ToString(dir);
-    var st = Module.pondStorage = {state: 0, problem: '', mounted: false, busy: false, again: false, warned: false};
+    var st = Module.pondStorage = {state: 0, problem: "", mounted: false, busy: false, again: false, warned: false};
     try { FS.mkdir(path); } catch (e) {}
     var failed = function (why) {
         if (st.mounted) { try { FS.unmount(path); } catch (e) {} st.mounted = false; }
@@ -89,7 +89,7 @@ EM_JS(void, pw_storage_open, (const char* dir), {
 EM_JS(int, pw_storage_state, (), { return Module.pondStorage ? Module.pondStorage.state : 2; });
 
 EM_JS(char*, pw_storage_problem, (), {
-    var t = Module.pondStorage ? Module.pondStorage.problem : '';
+    var t = Module.pondStorage ? Module.pondStorage.problem : "";
     var n = lengthBytesUTF8(t) + 1;
     var p = _malloc(n);
     stringToUTF8(t, p, n);
