@@ -60,7 +60,7 @@ target_link_options(pondwords_page PRIVATE
   -lidbfs.js
   # SDL built from its own source (not emscripten's port) calls these from its JavaScript;
   # named in a file, since their '$' does not pass through the build tool's command lines.
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/web/library_funcs.json
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pw_state_json','_pw_where']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']"
   --preload-file ${PW_WEB_DATA}@/)
