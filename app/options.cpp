@@ -1,4 +1,5 @@
 #include "options.h"
+#include "number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,11 +11,7 @@ namespace pw {
 
 namespace {
 
-bool parseDouble(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
+bool parseDouble(std::string_view s, double& out) { return readFiniteNumber(s, out); }
 
 bool parseUnsigned(std::string_view s, uint64_t& out) {
     if (s.empty() || s[0] < '0' || s[0] > '9') return false;

@@ -1,4 +1,5 @@
 #include "script.h"
+#include "number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,11 +15,7 @@ namespace pw {
 
 namespace {
 
-bool number(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
+bool number(std::string_view s, double& out) { return readFiniteNumber(s, out); }
 
 bool wholeNumber(std::string_view s, int& out) {
     if (s.empty()) return false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: the packages, a build with warnings as errors and every test, then the
-# same tests built with AddressSanitizer and UBSan, where any report fails the run.
+# same tests built with AddressSanitizer and UBSan, where any report fails the run, brief
+# fuzzing, and last the browser build with its unit tests under node.
 # Works without a display: the tests that need a window skip themselves.
 set -euo pipefail
 
@@ -34,5 +35,8 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "test: fuzzing the settings and script readers briefly"
 FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh
+
+echo "test: build-web/ (emscripten; the unit tests under node)"
+JOBS="$jobs" bash scripts/web.sh test
 
 echo "test: all passed"

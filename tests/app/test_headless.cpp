@@ -17,6 +17,7 @@
 
 #include "app/session.h"
 #include "engine/file_settings.h"
+#include "tests/platform_limits.h"
 
 using namespace pw;
 namespace fs = std::filesystem;
@@ -116,6 +117,7 @@ TEST_F(Headless, DamagedProgressFileIsSetAsideAndTheGameGoesOn) {
 }
 
 TEST_F(Headless, TerminationSignalEndsCleanlyWithTheState) {
+    if (!test::kSpawnAndSignals) GTEST_SKIP() << test::kNoSpawnAndSignals;
     const fs::path state = dir / "state.json";
     const std::string dataDir = (dir / "data").string(), statePath = state.string();
     const char* argv[] = {kBinary.c_str(), "--headless", "--data-dir", dataDir.c_str(), "--state", statePath.c_str(),

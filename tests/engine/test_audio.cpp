@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/runtime.h"
+#include "tests/platform_limits.h"
 
 using namespace pw;
 
@@ -25,6 +26,7 @@ struct Speaker {
 }  // namespace
 
 TEST(AudioClip, LateSamplesKeepTheDeclaredLength) {
+    if (!test::kThreads) GTEST_SKIP() << test::kNoThreads;
     struct Case {
         const char* what;
         size_t frames, given;

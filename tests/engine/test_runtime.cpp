@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "tests/platform_limits.h"
 #include "engine/runtime.h"
 
 using namespace pw;
@@ -387,6 +388,7 @@ TEST(Runtime, ShutdownMakesQuitCallsThenDestroysEverything) {
 // The window driver holds what the game prints while the window opens: a window that fails
 // leaves one line of error, one that opens shows the held lines in order.
 TEST(DebugLogHold, ReleasePrintsHeldLinesInOrderOrDropsThem) {
+    if (!test::kStderrCapture) GTEST_SKIP() << test::kNoStderrCapture;
     for (const bool print : {true, false}) {
         DebugLog log;
         log.hold();

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/robust/robust_util.h"
+#include "tests/platform_limits.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ std::string checkSettings(const std::string& text) {
 }
 
 TEST(Saves, SurviveBeingKilledWhileWriting) {
+    if (!pw::test::kSpawnAndSignals) GTEST_SKIP() << pw::test::kNoSpawnAndSignals;
     TempDir dir("pw-kill");
     ASSERT_TRUE(dir.ok());
     const std::string data = dir / "data", settings = data + "/settings.json";
@@ -190,6 +192,7 @@ TEST(Saves, FullDiskKeepsThePreviousSaveAndSaysSoOnce) {
 }
 
 TEST(Saves, FileFromANewerVersionIsLeftUntouched) {
+    if (!pw::test::kSpawnAndSignals) GTEST_SKIP() << pw::test::kNoSpawnAndSignals;
     TempDir dir("pw-newer");
     ASSERT_TRUE(dir.ok());
     const std::string data = dir / "data", settings = data + "/settings.json";
