@@ -62,7 +62,7 @@ target_link_options(pondwords_page PRIVATE
   # named in a file, since their '$' does not pass through the build tool's command lines.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pw_state_json','_pw_where']"
-  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','ccall','FS']"
   --preload-file ${PW_WEB_DATA}@/)
 
 # The page around the game, the offline copy's worker, the app's manifest and icons. The
