@@ -4,6 +4,7 @@
 // before the first frame; progress lives in IndexedDB, synced before it is read and after
 // every change.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <SDL.h>
@@ -329,6 +330,9 @@ EMSCRIPTEN_KEEPALIVE char* pw_state_json() {
     std::copy(s.c_str(), s.c_str() + s.size() + 1, out);
     return out;
 }
+
+// The wasm memory's size in bytes; it only grows, so this is also its peak.
+EMSCRIPTEN_KEEPALIVE double pw_memory_bytes() { return double(emscripten_get_heap_size()); }
 
 // Where an element is on the page, in CSS pixels from the top left: "x y w h", or empty
 // when it is not shown. `what`: "start", "level N", or a scene object's name.

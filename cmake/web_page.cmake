@@ -61,7 +61,7 @@ target_link_options(pondwords_page PRIVATE
   # SDL built from its own source (not emscripten's port) calls these from its JavaScript;
   # named in a file, since their '$' does not pass through the build tool's command lines.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pw_state_json','_pw_where']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pw_state_json','_pw_where','_pw_memory_bytes']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','ccall','FS']"
   --preload-file ${PW_WEB_DATA}@/)
 
@@ -74,3 +74,16 @@ add_custom_command(TARGET pondwords_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${PW_WEB_PAGE} -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_worker.cmake
   COMMENT "Laying out the page")
+
+# The benchmark's two reference pages (bench/web/run.mjs builds and runs them): a bare SDL2 +
+# WebGL2 page and 200 lit cubes, with the game's toolchain and link flags.
+foreach(name bare cubes)
+  add_executable(bench_web_${name} EXCLUDE_FROM_ALL bench/web/${name}.cpp)
+  set_target_properties(bench_web_${name} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_include_directories(bench_web_${name} PRIVATE ${PW_SDL2_INCLUDE})
+  target_link_libraries(bench_web_${name} PRIVATE glm::glm ${PW_LIB_SDL2})
+  target_link_options(bench_web_${name} PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
+    --shell-file ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/page.html)
+endforeach()

@@ -29,7 +29,10 @@ const launchOptions = {
   viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
 };
 
-const server = await serve(pageDir);
+// A copy of the page is served, so that the test can lay a new build over it.
+const site = path.join(outDir, 'site');
+fs.cpSync(pageDir, site, { recursive: true });
+const server = await serve(site);
 let context, page;
 let lines = [];  // console lines of the current page since it was opened
 
@@ -121,8 +124,8 @@ async function colours(png) {
   }, png.toString('base64'));
 }
 
-// Fingers on the glass, by the browser's own touch events: `points` are all that touch it
-// after the event (several at once). One session, which keeps the touches in progress.
+// Fingers on the glass, by the browser's own touch events (several at once): a start lists
+// every finger then down, an end the fingers lifted. One session, which keeps the touches.
 let touchSession = null;
 async function touches(points, type) {
   if (!touchSession) touchSession = await context.newCDPSession(page);
@@ -152,11 +155,26 @@ await check('the first frame is drawn, sharp, at the device pixel ratio', async 
   const [, w, h] = line.match(/^first frame (\d+)x(\d+)/).map(Number);
   // The canvas is the page's size times the pixel ratio, to within rounding.
   if (Math.abs(w - 412 * 2.625) > 2 || Math.abs(h - 915 * 2.625) > 2) throw new Error(line);
+  return line;
+});
+
+await check('sound waits for the first tap and starts from it', async () => {
+  const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  await page.waitForFunction(() => window.Module && Module.pondReady, null, { timeout: 20000 });
+  const before = await audio();
+  const prompt = await page.evaluate(() => document.getElementById('tap').innerText.replace(/\s+/g, ' '));
+  if (before !== 'suspended') throw new Error(`before the tap the sound is ${before}`);
+  if (!/اضغط للبدء/.test(prompt) || !/Tap to start/.test(prompt)) throw new Error(`the prompt says ${prompt}`);
   await tapToStart();
+  const after = await waitFor(audio, (v) => v === 'running', 5000);
+  return `${prompt}: ${before} -> ${after}`;
+});
+
+await check('the pond is on the screen once play starts', async () => {
   await sleep(500);
   const n = await colours(await page.screenshot());
   if (n < 50) throw new Error(`the screen has ${n} colours: not the pond`);
-  return `${line}; ${n} colours`;
+  return `${n} colours`;
 });
 
 await check('Arabic is joined by the game\'s text shaper', async () => {
@@ -225,9 +243,10 @@ await check('one finger holds the stick while another taps a button', async () =
   await touches([thumb], 'touchStart');
   await sleep(300);
   const held = await state();
-  await touches([thumb, { x: sound.cx, y: sound.cy, id: 2 }], 'touchStart');
+  const tap = { x: sound.cx, y: sound.cy, id: 2 };
+  await touches([thumb, tap], 'touchStart');
   await sleep(150);
-  await touches([thumb], 'touchEnd');  // the second finger goes, the thumb stays
+  await touches([tap], 'touchEnd');  // the second finger goes, the thumb stays
   await sleep(600);
   const during = await state();
   await touches([], 'touchEnd');
@@ -255,6 +274,31 @@ await check('portrait and landscape screenshots', async () => {
   return `canvas ${size[0]}x${size[1]} in landscape`;
 });
 
+await check('installable: the manifest, its icons, and a worker keeping the page', async () => {
+  const m = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const man = await (await fetch(link.href)).json();
+    const sizes = [];
+    for (const icon of man.icons) {
+      const img = new Image();
+      img.src = new URL(icon.src, link.href).href;
+      await img.decode();
+      sizes.push(`${icon.sizes}=${img.width}x${img.height}`);
+    }
+    await navigator.serviceWorker.ready;
+    return { ...man, sizes, controlled: !!navigator.serviceWorker.controller };
+  });
+  const problems = [];
+  if (!m.name || !m.short_name) problems.push('no name');
+  if (!['standalone', 'fullscreen'].includes(m.display)) problems.push(`display ${m.display}`);
+  if (m.orientation !== 'any') problems.push(`orientation ${m.orientation}`);
+  if (m.lang !== 'ar') problems.push(`lang ${m.lang}`);
+  if (m.sizes.join(' ') !== '192x192=192x192 512x512=512x512') problems.push(`icons ${m.sizes}`);
+  if (!m.controlled) problems.push('no worker controls the page');
+  if (problems.length) throw new Error(problems.join(', '));
+  return `${m.name}, ${m.display}, icons ${m.sizes.join(' ')}`;
+});
+
 await check('with the network cut after the first visit, the page loads and plays', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   server.cutNetwork();
@@ -265,6 +309,24 @@ await check('with the network cut after the first visit, the page loads and play
   } finally {
     server.restoreNetwork();
   }
+});
+
+await check('a new build served replaces the kept copy', async () => {
+  const kept = () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('pondwords-')));
+  const old = await kept();
+  // A new build: another page file, and so another worker naming another cache.
+  const marker = String(Date.now());
+  const index = path.join(site, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', `<meta name="build" content="${marker}"><title>`));
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const version = worker.match(/const VERSION = '([0-9a-f]+)'/)[1];
+  fs.writeFileSync(path.join(site, 'sw.js'), worker.replace(version, version.split('').reverse().join('')));
+  await open();
+  const now = await waitFor(kept, (k) => k.length === 1 && !old.includes(k[0]), 20000);
+  await open();
+  const build = await page.evaluate(() => document.querySelector('meta[name=build]')?.content);
+  if (build !== marker) throw new Error('the page is still the old build');
+  return `${old} -> ${now}`;
 });
 
 await check('a damaged stored entry is kept aside and the backup used', async () => {
