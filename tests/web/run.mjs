@@ -367,6 +367,31 @@ await check('blocked storage: one line on screen and in the console, and play go
   return shown;
 });
 
+await check('storage full: one line on screen and in the console, and play goes on', async () => {
+  // Stored progress gone (so that the start writes it anew), and every write refused.
+  await page.goto(server.url + 'manifest.webmanifest');
+  await page.evaluate(() => new Promise((done) => {
+    const r = indexedDB.deleteDatabase('/save');
+    r.onsuccess = r.onerror = r.onblocked = () => done();
+  }));
+  const p = await context.newPage();
+  watch(p);
+  await p.addInitScript(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); };
+  });
+  await open('', p);
+  await waitLine(/could not save progress: .*play goes on without saving/, 10000);
+  const shown = await p.evaluate(() => document.getElementById('notice').textContent);
+  if (!/could not save progress/.test(shown)) throw new Error(`nothing on screen (${shown})`);
+  await tapToStart(p);
+  const t = (await state(p)).time;
+  await sleep(1000);
+  const later = (await state(p)).time;
+  await p.close();
+  if (!(later > t)) throw new Error(`the game stood still (${t} -> ${later})`);
+  return shown;
+});
+
 await check('without WebGL2 the page says the browser cannot run the game', async () => {
   const p = await context.newPage();
   watch(p);
