@@ -162,7 +162,30 @@ private:
     double lastFingerMs_ = -1e9;
 };
 
+// The shaper joins Arabic letters: three behs joined are much narrower than three apart.
+// Said once at start, so that a test (or a person at the console) sees shaping works here.
+void reportShaping(TextShaper& text) {
+    const TextBitmap joined = text.render("\xD8\xA8\xD8\xA8\xD8\xA8", 48);
+    const TextBitmap one = text.render("\xD8\xA8", 48);
+    std::printf("text: arabic font %s, three joined letters %d px wide, apart %d px\n",
+                text.hasArabicFont() ? "found" : "missing", joined.width, one.width * 3);
+}
+
+// Where the start-up's time goes, said with the first frame: ms since the page's navigation.
+struct StartTimes {
+    std::string line;
+    double last = 0.0;
+    void mark(const char* what) {
+        const double now = emscripten_get_now();
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.0f", line.empty() ? "" : ", ", what, now - (last > 0 ? last : 0));
+        line += part;
+        last = now;
+    }
+};
+
 struct WebGame {
+    StartTimes times;
     Options options;
     std::unique_ptr<Session> session;
     Window window;
@@ -172,6 +195,7 @@ struct WebGame {
     AudioOutput audio;
     InputMapper input;
     TouchMouseFilter touchMouse;
+    std::shared_ptr<PackedClipProvider> clips;
 
     bool started = false;
     bool running = true;
@@ -197,6 +221,7 @@ struct WebGame {
             std::fprintf(stderr, "pondwords: %s\n", line.c_str());
             pw_page_notice(line.c_str());
         }
+        times.mark("storage");
         session = std::make_unique<Session>(options);
         std::string error;
         if (!session->start(error)) {
@@ -207,15 +232,19 @@ struct WebGame {
         saved = rt.settings().all();
         // Starting may have moved a damaged entry aside: keep that in IndexedDB too.
         pw_storage_save();
+        times.mark("scene");
         if (!session->step(1.0 / 60.0)) running = false;
         afterStep();
+        times.mark("first step");
         started = true;
         return true;
     }
 
     void afterStep() {
         Runtime& rt = session->runtime();
-        audio.update(rt.audio());
+        // As on the desktop, the mixer is given nothing before the first picture is up: the
+        // sounds of the first step are made after it.
+        if (shownOnce) audio.update(rt.audio());
         if (Globals* g = Globals::instance.get()) window.setTitle(titleFor(g->curWordOrder));
         // Written through on every change, like the desktop's file; synced to IndexedDB here.
         auto now = rt.settings().all();
@@ -246,8 +275,30 @@ struct WebGame {
         }
     }
 
+    // With ?timing in the address: every 300 frames, what the game's own part of a frame took
+    // (the step, the preparation and handing the drawing to the browser), for the benchmark.
+    bool timing = false;
+    double workMs = 0.0, stepMs = 0.0, partMs[4] = {0, 0, 0, 0};
+    int timedFrames = 0;
+
     void frame() {
         if (!running) return;
+        const double frameStart = emscripten_get_now();
+        frameBody();
+        if (timing && started && tapped) {
+            workMs += emscripten_get_now() - frameStart;
+            if (++timedFrames == 300) {
+                std::printf("frame work %.2f ms, of which the step %.2f ms, preparing the scene %.2f, the interface "
+                            "%.2f, drawing the scene %.2f, the interface %.2f (mean of 300)\n",
+                            workMs / 300, stepMs / 300, partMs[0] / 300, partMs[1] / 300, partMs[2] / 300, partMs[3] / 300);
+                workMs = stepMs = 0.0;
+                for (double& p : partMs) p = 0.0;
+                timedFrames = 0;
+            }
+        }
+    }
+
+    void frameBody() {
         if (!started) {
             if (pw_storage_state() == 0) return;
             if (!start()) return;
@@ -267,6 +318,7 @@ struct WebGame {
             input.beforeFrame(rt);
             if (!session->step(dt)) running = false;
             afterStep();
+            stepMs += emscripten_get_now() - now;
         } else {
             // Until the first tap the game stands still behind the page's prompt; events
             // waiting meanwhile are not kept for later.
@@ -276,19 +328,35 @@ struct WebGame {
         }
         const glm::ivec2 size = window.drawableSize();
         if (size.x > 0 && size.y > 0) {
+            double t = emscripten_get_now();
+            auto lap = [&](double& into) {
+                const double now = emscripten_get_now();
+                into += now - t;
+                t = now;
+            };
             scene.prepare(rt, size);
+            lap(partMs[0]);
             ui.setPointer(input.hovered(), input.pressed());
             ui.prepare(rt, size);
+            lap(partMs[1]);
             scene.render(rt, size);
+            lap(partMs[2]);
             ui.render(rt, size);
             window.swap();
+            lap(partMs[3]);
             if (!shownOnce) {
                 shownOnce = true;
+                times.mark("drawing");
                 std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f\n", size.x, size.y, emscripten_get_now(),
                             emscripten_get_device_pixel_ratio());
+                std::printf("start-up, ms: %s\n", times.line.c_str());
+                reportShaping(text);
                 std::fflush(stdout);
             }
         }
+        // The clips not made yet, one a frame once the game is on screen: the first play of a
+        // sound then costs nothing.
+        if (shownOnce && clips) clips->makeNext();
         if (!running) end();
     }
 
@@ -307,14 +375,6 @@ WebGame* g_game = nullptr;
 
 void frameOf(void* game) { static_cast<WebGame*>(game)->frame(); }
 
-// The shaper joins Arabic letters: three behs joined are much narrower than three apart.
-// Said once at start, so that a test (or a person at the console) sees shaping works here.
-void reportShaping(TextShaper& text) {
-    const TextBitmap joined = text.render("\xD8\xA8\xD8\xA8\xD8\xA8", 48);
-    const TextBitmap one = text.render("\xD8\xA8", 48);
-    std::printf("text: arabic font %s, three joined letters %d px wide, apart %d px\n",
-                text.hasArabicFont() ? "found" : "missing", joined.width, one.width * 3);
-}
 
 }  // namespace
 
@@ -378,6 +438,7 @@ int main() {
     using namespace pw;
     auto* game = new WebGame();  // lives as long as the page
     g_game = game;
+    game->times.mark("main at");
     Options& o = game->options;
     o.dataDir = kSaveDir;
     // The test build's page takes the headless driver's script in its address.
@@ -389,6 +450,7 @@ int main() {
     if (auto seed = query("seed")) o.seed = std::strtoull(seed->c_str(), nullptr, 10);
     if (query("autoplay")) o.autoplay = true;
     if (query("mute")) o.mute = true;
+    game->timing = query("timing").has_value();
     std::printf("pondwords %s in the browser\n", PW_VERSION);
 
     // Sound from SDL's copies of touches would be a second pointer: the input mapper reads fingers.
@@ -403,21 +465,26 @@ int main() {
         game->fail(error);
         return 0;
     }
+    game->times.mark("canvas");
     std::printf("gl: %s on %s\n", game->window.glVersion().c_str(), game->window.glRenderer().c_str());
     std::string problem;
     if (!game->text.open(problem)) std::fprintf(stderr, "pondwords: %s\n", problem.c_str());
-    reportShaping(game->text);
+    game->times.mark("fonts");
     // No program cache: WebGL keeps no program binaries.
     if (!game->scene.init(&game->text, error) || !game->ui.init(&game->text, error)) {
         game->fail("cannot draw: " + error);
         return 0;
     }
+    game->times.mark("renderers");
     std::string clipProblem;
-    setClipProvider(makePackedClipProvider(kClipPack, clipProblem));
+    game->clips = std::make_shared<PackedClipProvider>(kClipPack, clipProblem);
+    setClipProvider(game->clips);
     if (!clipProblem.empty()) std::fprintf(stderr, "pondwords: %s\n", clipProblem.c_str());
     // The page's audio starts suspended; SDL resumes it at the first tap.
     std::string audioMessage;
+    game->times.mark("clips");
     game->audio.open(audioMessage);
+    game->times.mark("sound");
     if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
     std::fflush(stdout);
     pw_page_ready();

@@ -7,7 +7,7 @@ namespace pw {
 
 namespace {
 
-constexpr char kMagic[8] = {'P', 'W', 'P', 'A', 'C', 'K', '1', '\n'};
+constexpr char kMagic[8] = {'P', 'W', 'P', 'A', 'C', 'K', '2', '\n'};
 
 constexpr int kSteps[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
@@ -110,14 +110,16 @@ std::vector<uint8_t> encodeClipPack(const std::vector<PackedClip>& clips) {
         putString(out, c.key);
         putString(out, c.name);
         put32(out, uint32_t(c.rate));
-        put32(out, uint32_t(c.samples.size()));
+        put32(out, uint32_t(c.madeAtRunTime ? c.frames : c.samples.size()));
+        out.push_back(c.madeAtRunTime ? 1 : 0);
+        if (c.madeAtRunTime) continue;
         const std::vector<uint8_t> codes = adpcmEncode(c.samples);
         out.insert(out.end(), codes.begin(), codes.end());
     }
     return out;
 }
 
-bool decodeClipPack(const uint8_t* data, size_t size, std::vector<PackedClip>& out) {
+bool decodeClipPack(const uint8_t* data, size_t size, std::vector<PackedClip>& out, bool withSamples) {
     out.clear();
     Reader r{data, size};
     char magic[8] = {};
@@ -128,13 +130,21 @@ bool decodeClipPack(const uint8_t* data, size_t size, std::vector<PackedClip>& o
     for (uint32_t i = 0; i < count; ++i) {
         PackedClip c;
         uint32_t rate = 0, n = 0;
+        uint8_t kind = 0;
         if (!r.getString(c.key) || !r.getString(c.name) || !r.get32(rate) || !r.get32(n) || rate < 8000 ||
-            rate > 192000 || n > rate * 600u)
+            rate > 192000 || n > rate * 600u || !r.take(&kind, 1) || kind > 1)
             return false;
+        c.rate = int(rate);
+        c.frames = n;
+        c.madeAtRunTime = kind == 1;
+        if (c.madeAtRunTime) {
+            clips.push_back(std::move(c));
+            continue;
+        }
         const size_t bytes = (size_t(n) + 1) / 2;
         if (bytes > r.left) return false;
-        c.rate = int(rate);
-        c.samples = adpcmDecode(r.at, bytes, n);
+        c.codesAt = size_t(r.at - data);
+        if (withSamples) c.samples = adpcmDecode(r.at, bytes, n);
         r.at += bytes;
         r.left -= bytes;
         clips.push_back(std::move(c));

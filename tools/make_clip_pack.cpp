@@ -1,5 +1,6 @@
 // Speaks every clip the play scene asks espeak-ng for (the words, the letter names, the girl's
-// voice lines) and packs them into one file, for the browser's build, which cannot speak:
+// voice lines) and packs them into one file, for the browser's build, which cannot speak; the
+// synthesiser's sounds go in by length only:
 //   make_clip_pack OUT.pack
 #include <cstdio>
 #include <string>
@@ -23,8 +24,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words = pw::dictionaryWords();
     for (size_t n = 0; n < words.size(); ++n) add(pw::packedWordKey(int(n), words[n]), speech->word(int(n), words[n]));
     for (char c = 'a'; c <= 'z'; ++c) add(pw::packedLetterKey(c), speech->letter(c));
-    for (const std::string& name : pw::synthClipNames())
-        if (!pw::voiceLineText(name).empty()) add(pw::packedNamedKey(name), speech->named(name));
+    for (const std::string& name : pw::synthClipNames()) {
+        if (!pw::voiceLineText(name).empty()) {
+            add(pw::packedNamedKey(name), speech->named(name));
+        } else if (pw::ClipRef made = pw::synthesiseClip(name, 22050)) {
+            // The synthesiser's own sounds are made in the page; the pack says how long each is.
+            pw::PackedClip c{pw::packedNamedKey(name), made->name, made->rate, {}};
+            c.frames = made->frames();
+            c.madeAtRunTime = true;
+            clips.push_back(std::move(c));
+        }
+    }
     // Silent stand-ins would ship a mute game: without the voice data there is no pack.
     if (const std::string problem = pw::speechProblem(); !problem.empty()) {
         std::fprintf(stderr, "make_clip_pack: %s\n", problem.c_str());

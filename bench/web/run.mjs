@@ -56,14 +56,15 @@ async function load(url, play) {
     }));
     memory = await page.evaluate(() => (window.Module && Module._pw_memory_bytes ? Module._pw_memory_bytes() : null));
   }
+  const work = lines.filter((l) => /^frame work /.test(l)).pop();
   await context.close();
-  return { firstMs, frameMs, memory };
+  return { firstMs, frameMs, memory, work };
 }
 
 const script = encodeURIComponent(['0.1 click level 1', '0.5 click start', '7 autoplay on'].join('\n'));
 const pages = {
   bare: ['bench/bare.html', async () => sleep(1000)],
-  game: [`page/index.html?seed=1&script=${script}`, async (page) => {
+  game: [`page/index.html?seed=1&timing&script=${script}`, async (page) => {
     await page.waitForFunction(() => window.Module && Module.pondReady);
     await page.touchscreen.tap(206, 457);
     // The built-in player running round the pond, after the word's preview.
@@ -82,7 +83,8 @@ for (let r = 0; r < rounds; ++r)
     const got = await load(url, play);
     runs[name].push(got);
     console.log(`round ${r + 1} ${name}: first frame ${got.firstMs.toFixed(0)} ms` +
-      (got.frameMs ? `, frame ${got.frameMs.toFixed(2)} ms` : '') + (got.memory ? `, wasm memory ${(got.memory / 1048576).toFixed(1)} MiB` : ''));
+      (got.frameMs ? `, frame ${got.frameMs.toFixed(2)} ms` : '') + (got.memory ? `, wasm memory ${(got.memory / 1048576).toFixed(1)} MiB` : '') +
+      (got.work ? `; the game's own ${got.work}` : ''));
   }
 await browser.close();
 await server.close();

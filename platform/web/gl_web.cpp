@@ -1,7 +1,21 @@
 // The browser's GL functions: linked in directly (emscripten's WebGL2 calls), not looked up.
 #include "platform/gl.h"
 
+#include <emscripten.h>
+
+#include <cstdlib>
 #include <string>
+
+// The renderer the browser draws with, where it tells it (WEBGL_debug_renderer_info); empty
+// where it does not. The caller frees it.
+EM_JS(char*, pw_unmasked_renderer, (), {
+    var ext = GLctx ? GLctx.getExtension("WEBGL_debug_renderer_info") : null;
+    var name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) || "") : "";
+    var n = lengthBytesUTF8(name) + 1;
+    var p = _malloc(n);
+    stringToUTF8(name, p, n);
+    return p;
+});
 
 namespace pw::gl {
 
@@ -15,6 +29,21 @@ bool g_loaded = false;
 
 // The one function of the list that GL ES lacks; found here before any global name.
 void glDepthRange(GLdouble nearValue, GLdouble farValue) { glDepthRangef(GLfloat(nearValue), GLfloat(farValue)); }
+
+// WebGL names its renderer "WebKit WebGL"; the real one, where the browser tells it, lets the
+// renderers know a software renderer (SwiftShader) as the desktop knows llvmpipe.
+const GLubyte* glGetString(GLenum name) {
+    if (name == GL_RENDERER) {
+        static const std::string real = [] {
+            char* p = pw_unmasked_renderer();
+            std::string s = p ? p : "";
+            std::free(p);
+            return s;
+        }();
+        if (!real.empty()) return reinterpret_cast<const GLubyte*>(real.c_str());
+    }
+    return ::glGetString(name);
+}
 }  // namespace
 
 bool load(std::string&) {
@@ -39,7 +68,11 @@ int contextVersion() {
 // WebGL2 leaves them out of GL ES 3.0.
 bool hasTextureSwizzle() { return false; }
 
-// The browser hides which renderer draws; a software one is not told apart.
-bool isSoftwareRenderer(const std::string&) { return false; }
+// Chromium's renderer on the CPU (ANGLE on SwiftShader), and Mesa's under other browsers.
+bool isSoftwareRenderer(const std::string& name) {
+    for (const char* software : {"SwiftShader", "llvmpipe", "softpipe", "swrast"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
 
 }  // namespace pw::gl

@@ -15,6 +15,7 @@ const TYPES = {
 export async function serve(root, port = 0) {
   let cut = false;
   const served = [];
+  const gzipped = new Map();
   const server = http.createServer((req, res) => {
     if (cut) { req.socket.destroy(); return; }
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -26,7 +27,10 @@ export async function serve(root, port = 0) {
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
+      // Compressed once per version of a file, as a host would keep it.
+      const key = `${file}:${fs.statSync(file).mtimeMs}:${body.length}`;
+      if (!gzipped.has(key)) gzipped.set(key, zlib.gzipSync(body, { level: 9 }));
+      body = gzipped.get(key);
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;

@@ -44,7 +44,11 @@ TEST(ClipPack, AdpcmKeepsSpeechClearAndTheLengthExact) {
 TEST(ClipPack, RoundTripsEveryClipAndRefusesDamage) {
     std::vector<PackedClip> clips{{packedWordKey(3, "cat"), "word3", 22050, std::vector<int16_t>(1001, 500)},
                                   {packedLetterKey('q'), "letter q", 16000, {}},
-                                  {packedNamedKey("cool"), "cool", 22050, std::vector<int16_t>(64, -300)}};
+                                  {packedNamedKey("cool"), "cool", 22050, std::vector<int16_t>(64, -300)},
+                                  {packedNamedKey("music"), "music", 22050, {}}};
+    // The synthesiser's clips go by length alone.
+    clips[3].frames = 90000;
+    clips[3].madeAtRunTime = true;
     const std::vector<uint8_t> bytes = encodeClipPack(clips);
     std::vector<PackedClip> back;
     ASSERT_TRUE(decodeClipPack(bytes.data(), bytes.size(), back));
@@ -54,8 +58,17 @@ TEST(ClipPack, RoundTripsEveryClipAndRefusesDamage) {
         EXPECT_EQ(back[i].name, clips[i].name);
         EXPECT_EQ(back[i].rate, clips[i].rate);
         EXPECT_EQ(back[i].samples.size(), clips[i].samples.size());
+        EXPECT_EQ(back[i].madeAtRunTime, clips[i].madeAtRunTime);
     }
     EXPECT_EQ(back[0].key, "w3:cat");
+    EXPECT_EQ(back[3].frames, 90000u);
+    // The index alone: lengths, and where each clip's codes are, decoded later to the same samples.
+    std::vector<PackedClip> index;
+    ASSERT_TRUE(decodeClipPack(bytes.data(), bytes.size(), index, false));
+    ASSERT_EQ(index.size(), clips.size());
+    EXPECT_TRUE(index[0].samples.empty());
+    EXPECT_EQ(index[0].frames, 1001u);
+    EXPECT_EQ(adpcmDecode(bytes.data() + index[0].codesAt, (index[0].frames + 1) / 2, index[0].frames), back[0].samples);
 
     // Cut anywhere, with a byte too many, or of another kind: refused whole, nothing kept.
     for (size_t cut : {size_t(0), size_t(5), size_t(12), bytes.size() / 2, bytes.size() - 1}) {
