@@ -77,6 +77,10 @@ fi
 # --- libraries --------------------------------------------------------------------------
 key="$(printf '%s\n' "${sources[@]}" "emscripten $emver" "$(sha256sum scripts/web-deps.sh)" | sha256sum | cut -c1-16)"
 prefix="$cache/deps-$key/prefix"
+# Two runs at once (the test command and a developer's build) wait for one another here.
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
 if [ -f "$cache/deps-$key/done" ]; then
   echo "web: libraries from the cache ($cache/deps-$key)"
 else
@@ -87,7 +91,7 @@ else
   # apt-get source needs a deb-src entry; derive one from the main archive's entry. Only the
   # main suites: the security archive's source files for some of these packages are absent,
   # and one missing file stops apt-get source.
-  if ! apt-get source --print-uris -qq "${sources[0]}" >/dev/null 2>&1; then
+  if ! apt-get source --print-uris -qq "${sources[0]%%=*}" >/dev/null 2>&1; then
     entry=/etc/apt/sources.list.d/pondwords-web-src.sources
     stanza="$(awk 'BEGIN{RS="";ORS="\n\n"} /Suites: bookworm bookworm-updates/' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
       | sed 's/^Types: deb$/Types: deb-src/')"
@@ -119,6 +123,7 @@ else
   touch "$work/done"
   echo "web: libraries built in $((SECONDS - t0)) s"
 fi
+exec 9>&-
 
 # --- what the page needs from native tools ----------------------------------------------
 # The spoken clips are made by the native espeak-ng (the page cannot speak) and the icons by
