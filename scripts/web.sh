@@ -5,6 +5,7 @@
 #   bash scripts/web.sh test     the same, then the unit tests under node through ctest, and
 #                                the page's test in Debian's Chromium (tests/web/run.mjs)
 #   bash scripts/web.sh serve    the same, then the page served on 127.0.0.1 (PORT, default 8080)
+#   bash scripts/web.sh bench    the same, then the page's benchmark (bench/web/run.mjs; ROUNDS=N)
 # JOBS sets the build's job count (default: nproc). PW_WEB_CACHE moves the library cache.
 set -euo pipefail
 
@@ -16,8 +17,8 @@ cache="${PW_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pondwords-web}"
 out="$root/build-web"
 
 case "$what" in
-  build|test|serve) ;;
-  *) echo "usage: bash scripts/web.sh [build|test|serve]" >&2; exit 2 ;;
+  build|test|serve|bench) ;;
+  *) echo "usage: bash scripts/web.sh [build|test|serve|bench]" >&2; exit 2 ;;
 esac
 
 # The libraries' sources, pinned: Debian 12's source packages. A new pin (or a new emscripten,
@@ -161,6 +162,10 @@ case "$what" in
     echo "web: the page in Chromium (tests/web/run.mjs; screenshots in $out/page-test/)"
     node tests/web/run.mjs "$out/page" "$out/page-test"
     echo "web: the page's test ran in $((SECONDS - t0)) s"
+    ;;
+  bench)
+    cmake --build "$out" -j"$jobs" --target bench_web_bare bench_web_cubes >/dev/null
+    node bench/web/run.mjs "$out"
     ;;
   serve)
     # Plain static files, gzip as a host would send them; any static host serves them as well.
