@@ -30,8 +30,8 @@ bool g_loaded = false;
 // The one function of the list that GL ES lacks; found here before any global name.
 void glDepthRange(GLdouble nearValue, GLdouble farValue) { glDepthRangef(GLfloat(nearValue), GLfloat(farValue)); }
 
-// WebGL names its renderer "WebKit WebGL"; the real one, where the browser tells it, lets the
-// renderers know a software renderer (SwiftShader) as the desktop knows llvmpipe.
+// WebGL names its renderer "WebKit WebGL"; the real one, where the browser tells it, is what
+// the page reports (on the console at start).
 const GLubyte* glGetString(GLenum name) {
     if (name == GL_RENDERER) {
         static const std::string real = [] {
@@ -68,11 +68,9 @@ int contextVersion() {
 // WebGL2 leaves them out of GL ES 3.0.
 bool hasTextureSwizzle() { return false; }
 
-// Chromium's renderer on the CPU (ANGLE on SwiftShader), and Mesa's under other browsers.
-bool isSoftwareRenderer(const std::string& name) {
-    for (const char* software : {"SwiftShader", "llvmpipe", "softpipe", "swrast"})
-        if (name.find(software) != std::string::npos) return true;
-    return false;
-}
+// What the renderers do differently on a software renderer (the depth buffer cleared one
+// frame in eight, drawing into slices of its range) buys nothing here: WebGL clears the
+// drawing buffer itself after every frame it shows. So none counts as one.
+bool isSoftwareRenderer(const std::string&) { return false; }
 
 }  // namespace pw::gl
