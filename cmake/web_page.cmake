@@ -67,13 +67,14 @@ target_link_options(pondwords_page PRIVATE
 
 # The page around the game, the offline copy's worker, the app's manifest and icons. The
 # worker's cache is named after a hash of every file it serves, so a new build replaces it.
-set(PW_WEB_STATIC index.html sw.js manifest.webmanifest)
-add_custom_command(TARGET pondwords_page POST_BUILD
+# Laid out at every build (a copy and a hash): an edit of the page's own files needs no relink.
+add_custom_target(pondwords_page_files ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest ${PW_WEB_PAGE}/
   COMMAND ${CMAKE_COMMAND} -E copy ${PW_WEB_ICON_DIR}/pondwords-192.png ${PW_WEB_ICON_DIR}/pondwords-512.png ${PW_WEB_PAGE}/
   COMMAND ${CMAKE_COMMAND} -DPAGE=${PW_WEB_PAGE} -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_worker.cmake
   COMMENT "Laying out the page")
+add_dependencies(pondwords_page_files pondwords_page)
 
 # The benchmark's two reference pages (bench/web/run.mjs builds and runs them): a bare SDL2 +
 # WebGL2 page and 200 lit cubes, with the game's toolchain and link flags.

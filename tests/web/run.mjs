@@ -158,7 +158,7 @@ await check('the first frame is drawn, sharp, at the device pixel ratio', async 
   return line;
 });
 
-await check('sound waits for the first tap and starts from it', async () => {
+await check('sound waits for the first tap, starts from it, and stops while the page is hidden', async () => {
   const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
   await page.waitForFunction(() => window.Module && Module.pondReady, null, { timeout: 20000 });
   const before = await audio();
@@ -167,7 +167,16 @@ await check('sound waits for the first tap and starts from it', async () => {
   if (!/اضغط للبدء/.test(prompt) || !/Tap to start/.test(prompt)) throw new Error(`the prompt says ${prompt}`);
   await tapToStart();
   const after = await waitFor(audio, (v) => v === 'running', 5000);
-  return `${prompt}: ${before} -> ${after}`;
+  // Another app in front: silent at once; back: sound again.
+  const show = (state) => page.evaluate((v) => {
+    Object.defineProperty(document, 'visibilityState', { value: v, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  await show('hidden');
+  const hidden = await waitFor(audio, (v) => v === 'suspended', 5000);
+  await show('visible');
+  const back = await waitFor(audio, (v) => v === 'running', 5000);
+  return `${prompt}: ${before} -> ${after}; hidden ${hidden}, back ${back}`;
 });
 
 await check('the pond is on the screen once play starts', async () => {
