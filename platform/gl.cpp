@@ -43,6 +43,8 @@ int contextVersion() {
     return major * 10 + minor;
 }
 
+bool hasTextureSwizzle() { return true; }
+
 bool isSoftwareRenderer(const std::string& name) {
     for (const char* software : {"llvmpipe", "softpipe", "swrast"})
         if (name.find(software) != std::string::npos) return true;

@@ -2,7 +2,12 @@
 // OpenGL 3.3 core functions, loaded at run time through SDL so one binary serves any driver.
 #include <string>
 
-#include <GL/glcorearb.h>
+// The build names the header with the types of these functions: the desktop's GL core one,
+// or the browser's GL ES 3.0 one.
+#ifndef PW_GL_HEADER
+#define PW_GL_HEADER <GL/glcorearb.h>
+#endif
+#include PW_GL_HEADER
 
 namespace pw::gl {
 
@@ -88,6 +93,9 @@ bool loaded();
 
 // The current context version as major * 10 + minor (33 for 3.3), 0 when unknown.
 int contextVersion();
+
+// Texture swizzles (GL 3.3 has them; WebGL2 has not): a one-channel texture then reads as grey.
+bool hasTextureSwizzle();
 
 // A renderer name (GL_RENDERER) of Mesa's software renderers, which shade on the CPU.
 bool isSoftwareRenderer(const std::string& name);

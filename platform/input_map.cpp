@@ -231,6 +231,9 @@ void InputMapper::releaseAll(Runtime& rt) {
     if (pressed_ || joystick_) pointerUp(rt, glm::vec2(-1e6f), glm::vec2(1.0f));
     mouseButtons_[0] = mouseButtons_[1] = false;
     touch_ = TouchGestures();
+    for (auto& [id, o] : fingerPresses_)
+        if (o) rt.ui().queuePointerUp(o.get());
+    fingerPresses_.clear();
 }
 
 void InputMapper::beforeFrame(Runtime& rt) {
@@ -306,17 +309,40 @@ InputMapper::Command InputMapper::handle(const SDL_Event& e, Runtime& rt, glm::v
             const glm::vec2 p = win * ratio;
             const auto id = int64_t(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                const bool first = touch_.fingers() == 0;
+                const bool first = touch_.fingers() == 0 && fingerPresses_.empty();
+                // A finger that lands on a button while another one holds the stick (or
+                // anything else) presses that button on its own, and is no camera gesture.
+                Hit hit;
+                if (!first && hitTest(rt, p, drawable, hit) && hit.object->getPart<UiButton>()) {
+                    fingerPresses_[id] = hit.object;
+                    rt.ui().queuePointerDown(hit.object);
+                    break;
+                }
                 touch_.down(id, win);
                 if (first) pointerDown(rt, p, drawable);
             } else if (e.type == SDL_FINGERMOTION) {
+                if (fingerPresses_.count(id)) break;
                 const bool primary = id == touch_.primary();
                 touch_.move(id, win);
                 if (primary) pointerMove(rt, p, drawable);
             } else {
+                if (auto it = fingerPresses_.find(id); it != fingerPresses_.end()) {
+                    if (SceneObject* o = it->second.get()) {
+                        rt.ui().queuePointerUp(o);
+                        Hit hit;
+                        if (UiButton* b = o->getPart<UiButton>(); b && hitTest(rt, p, drawable, hit) && hit.object == o)
+                            rt.ui().queueClick(b);
+                    }
+                    fingerPresses_.erase(it);
+                    break;
+                }
                 const bool primary = id == touch_.primary();
                 touch_.up(id);
-                if (primary) pointerUp(rt, p, drawable);
+                if (primary) {
+                    pointerUp(rt, p, drawable);
+                    // A finger gone from the glass hovers over nothing.
+                    hovered_ = nullptr;
+                }
             }
             break;
         }

@@ -92,6 +92,7 @@ private:
     std::set<std::string> held_;
     bool keyboardStickActive_ = false;
     TouchGestures touch_;
+    std::map<int64_t, Ref<SceneObject>> fingerPresses_;  // fingers besides the pointer, each on a button
     glm::vec2 mouseMotion_{0.0f};
     bool mouseButtons_[2] = {false, false};
 };

@@ -372,7 +372,7 @@ std::vector<GirlPartMesh> buildGirlParts() {
     const glm::vec4 dress = tinted();
     const glm::vec4 hair = fixedColour({0.33f, 0.2f, 0.12f});
     const glm::vec4 shoe = fixedColour({0.85f, 0.25f, 0.3f});
-    std::vector<GirlPartMesh> parts(size_t(GirlPart::Count));
+    std::vector<GirlPartMesh> parts(static_cast<size_t>(GirlPart::Count));  // clang 14 reads "parts(size_t(...))" as a function
 
     MeshData& body = parts[size_t(GirlPart::Body)].mesh;
     body.append(makeCone(10, dress), at({0, 0.62f, 0}, {0.5f, 0.46f, 0.42f}));        // skirt

@@ -412,10 +412,17 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
         // A frame of the wrong size is drawn flat rather than read past its end.
         if (grey.size() != size_t(kWaterSize) * kWaterSize) grey.assign(size_t(kWaterSize) * kWaterSize, 128);
         waterTextures_[i] = newTexture(true, true);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
+        if (gl::hasTextureSwizzle()) {
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
+        } else {
+            // Without swizzles (WebGL2) the grey goes up as four channels.
+            std::vector<uint8_t> rgba(grey.size() * 4, 255);
+            for (size_t p = 0; p < grey.size(); ++p) rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = grey[p];
+            uploadLevels(GL_RGBA, kWaterSize, kWaterSize, 4, std::move(rgba), 16);
+        }
     }
     std::vector<uint8_t> dot(32 * 32 * 4);
     for (int y = 0; y < 32; ++y)

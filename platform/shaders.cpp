@@ -43,12 +43,12 @@ ShaderProgram::~ShaderProgram() {
 
 bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error,
                           const std::string& defines, ProgramCache* cache) {
+    // The sources' own version line gives way to the build's header (the desktop's is the same
+    // line; GL ES wants its own, and precisions), followed by the defines.
     auto withDefines = [&](const char* source) {
         std::string text = source;
-        if (!defines.empty()) {
-            const size_t eol = text.find('\n');
-            text.insert(eol == std::string::npos ? text.size() : eol + 1, defines);
-        }
+        const size_t eol = text.find('\n');
+        text.replace(0, eol == std::string::npos ? text.size() : eol + 1, std::string(shaders::header) + defines);
         return text;
     };
     const std::string vertex = withDefines(vertexSource), fragment = withDefines(fragmentSource);

@@ -42,6 +42,9 @@ private:
 };
 
 namespace shaders {
+// What every stage starts with in this build, in place of the sources' first line: the GLSL
+// version line, and what that version also needs (GL ES: default precisions). Ends in '\n'.
+extern const char* const header;
 extern const char* const litVertex;
 extern const char* const litFragment;
 extern const char* const uiVertex;

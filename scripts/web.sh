@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The browser build (emscripten).
 #   bash scripts/web.sh          tools, libraries (cached), then the game's web targets in build-web/
-#   bash scripts/web.sh test     the same, then the unit tests under node through ctest
-#   bash scripts/web.sh serve    the same, then build-web/ served on 127.0.0.1
+#                                (the page in build-web/page/: static files for any host)
+#   bash scripts/web.sh test     the same, then the unit tests under node through ctest, and
+#                                the page's test in Debian's Chromium (tests/web/run.mjs)
+#   bash scripts/web.sh serve    the same, then the page served on 127.0.0.1 (PORT, default 8080)
+#   bash scripts/web.sh bench    the same, then the page's benchmark (bench/web/run.mjs; ROUNDS=N)
 # JOBS sets the build's job count (default: nproc). PW_WEB_CACHE moves the library cache.
 set -euo pipefail
 
@@ -14,8 +17,8 @@ cache="${PW_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pondwords-web}"
 out="$root/build-web"
 
 case "$what" in
-  build|test|serve) ;;
-  *) echo "usage: bash scripts/web.sh [build|test|serve]" >&2; exit 2 ;;
+  build|test|serve|bench) ;;
+  *) echo "usage: bash scripts/web.sh [build|test|serve|bench]" >&2; exit 2 ;;
 esac
 
 # The libraries' sources, pinned: Debian 12's source packages. A new pin (or a new emscripten,
@@ -35,7 +38,7 @@ sources=(
 # --- tools ------------------------------------------------------------------------------
 # dpkg-dev unpacks source packages; node and npm may come from elsewhere, so they are
 # asked for only when the commands are missing.
-packages=(emscripten chromium ninja-build cmake dpkg-dev python3)
+packages=(emscripten chromium ninja-build cmake dpkg-dev python3 fonts-noto-core)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -123,12 +126,30 @@ else
 fi
 exec 9>&-
 
+# --- what the page needs from native tools ----------------------------------------------
+# The spoken clips are made by the native espeak-ng (the page cannot speak) and the icons by
+# the icon maker: both from the desktop build, the test command's own when it is there.
+t0=$SECONDS
+tools="$root/build"
+if ! grep -qs '^PW_WINDOW:BOOL=ON' "$tools/CMakeCache.txt" || grep -qs '^PW_SANITIZE:BOOL=ON' "$tools/CMakeCache.txt"; then
+  tools="$root/build-web-tools"
+  bash scripts/setup.sh >/dev/null
+  cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPW_TESTS=OFF -DPW_BENCH=OFF >/dev/null
+fi
+cmake --build "$tools" -j"$jobs" --target make_clip_pack make_icon >/dev/null
+inputs="$out-inputs"
+mkdir -p "$inputs"
+"$tools/make_clip_pack" "$inputs/clips.pack"
+"$tools/make_icon" "$inputs" 192 512
+echo "web: spoken clips and icons made in $((SECONDS - t0)) s"
+
 # --- the game ---------------------------------------------------------------------------
 t0=$SECONDS
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${node_run[*]}")" \
-  -DPW_WERROR=ON -DPW_WINDOW=OFF -DPW_BENCH=OFF -DPW_TESTS="$([ "$what" = test ] && echo ON || echo OFF)" >/dev/null
+  -DPW_WEB_CLIP_PACK="$inputs/clips.pack" -DPW_WEB_ICON_DIR="$inputs" \
+  -DPW_WERROR=ON -DPW_WINDOW=ON -DPW_BENCH=OFF -DPW_TESTS="$([ "$what" = test ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$out" -j"$jobs"
 echo "web: game built in $((SECONDS - t0)) s"
 
@@ -137,11 +158,18 @@ case "$what" in
     t0=$SECONDS
     ctest --test-dir "$out" --output-on-failure -j"$jobs"
     echo "web: tests ran in $((SECONDS - t0)) s"
+    t0=$SECONDS
+    echo "web: the page in Chromium (tests/web/run.mjs; screenshots in $out/page-test/)"
+    node tests/web/run.mjs "$out/page" "$out/page-test"
+    echo "web: the page's test ran in $((SECONDS - t0)) s"
+    ;;
+  bench)
+    cmake --build "$out" -j"$jobs" --target bench_web_bare bench_web_cubes >/dev/null
+    node bench/web/run.mjs "$out"
     ;;
   serve)
-    # A plain static server for now; the page itself comes with the window half.
+    # Plain static files, gzip as a host would send them; any static host serves them as well.
     port="${PORT:-8080}"
-    echo "web: serving $out at http://127.0.0.1:$port/"
-    exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+    exec node tests/web/server.mjs "$out/page" "$port"
     ;;
 esac

@@ -1,5 +1,6 @@
 // Draws the game's icon, a letter tile floating on a pond, and writes it as PNG files:
 //   make_icon OUTDIR   ->   OUTDIR/pondwords-<size>.png for each size desktops ask for.
+//   make_icon OUTDIR SIZE...   ->   the same for the sizes given (the web app's 192 and 512).
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,12 +150,23 @@ bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgb
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon OUTDIR\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_icon OUTDIR [SIZE...]\n");
         return 2;
     }
     const std::string dir = argv[1];
-    for (int size : kSizes) {
+    std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+    if (argc > 2) sizes.clear();
+    for (int i = 2; i < argc; ++i) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || size < 1 || size > 2048) {
+            std::fprintf(stderr, "make_icon: not a size: %s\n", argv[i]);
+            return 2;
+        }
+        sizes.push_back(int(size));
+    }
+    for (int size : sizes) {
         std::string error;
         if (!writePng(dir + "/pondwords-" + std::to_string(size) + ".png", size, draw(size), error)) {
             std::fprintf(stderr, "make_icon: %s\n", error.c_str());

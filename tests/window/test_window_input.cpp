@@ -300,6 +300,57 @@ TEST_F(InputFixture, MouseAndTouchEventsFeedAxesButtonsAndWheel) {
     EXPECT_EQ(input.handle(key, rt, kScreen, kScreen), InputMapper::Command::ToggleFullscreen);
 }
 
+// A phone: one thumb holds the stick while the other taps a button; each finger is one
+// pointer, and a lifted finger leaves nothing hovered.
+TEST_F(InputFixture, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStick) {
+    auto finger = [&](Uint32 type, SDL_FingerID id, glm::vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = p.x / kScreen.x;
+        e.tfinger.y = p.y / kScreen.y;
+        input.handle(e, rt, kScreen, kScreen);
+    };
+    const glm::vec2 centre = screen({-700, -300});  // radius 100 px
+    finger(SDL_FINGERDOWN, 1, centre + glm::vec2(50, 0));
+    frame();
+    EXPECT_NEAR(joystick->horizontal, 0.5f, 1e-3f);
+    finger(SDL_FINGERDOWN, 2, screen({0, 0}));
+    frame();
+    EXPECT_EQ(counter->downs, 1);
+    finger(SDL_FINGERMOTION, 1, centre + glm::vec2(0, -100));  // the stick goes on following the first
+    finger(SDL_FINGERUP, 2, screen({0, 0}));
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter->ups, 1);
+    EXPECT_NEAR(joystick->vertical, 1.0f, 1e-3f);
+    // The tap was no camera gesture: no wheel, no second button.
+    EXPECT_EQ(rt.input().axis("Mouse ScrollWheel"), 0.0f);
+    EXPECT_FALSE(rt.input().button(1));
+    finger(SDL_FINGERUP, 1, centre + glm::vec2(0, -100));
+    frame();
+    EXPECT_EQ(joystick->horizontal, 0.0f);
+    EXPECT_EQ(joystick->vertical, 0.0f);
+
+    // A second finger lifted off the button does not click it.
+    finger(SDL_FINGERDOWN, 1, centre);
+    finger(SDL_FINGERDOWN, 2, screen({0, 0}));
+    finger(SDL_FINGERUP, 2, screen({600, 0}));
+    finger(SDL_FINGERUP, 1, centre);
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter->ups, 2);
+
+    // A single finger taps the button, and once lifted hovers over nothing.
+    finger(SDL_FINGERDOWN, 3, screen({0, 0}));
+    EXPECT_EQ(input.hovered(), button);
+    finger(SDL_FINGERUP, 3, screen({0, 0}));
+    frame();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(input.hovered(), nullptr);
+    EXPECT_EQ(input.pressed(), nullptr);
+}
+
 TEST(CameraKey, SwitchesCamerasOrClicksTheCameraButton) {
     Runtime rt;
     SceneObject& main = rt.create("main");

@@ -1,0 +1,20 @@
+# Writes the page's service worker: its cache is named after a hash of every file it keeps,
+# so each build that changes any of them installs as a new version.
+#   cmake -DPAGE=dir -DWORKER=web/sw.js -P web_worker.cmake
+set(files index.html pondwords.js pondwords.wasm pondwords.data manifest.webmanifest pondwords-192.png pondwords-512.png)
+set(all "")
+set(list "'./'")
+foreach(f ${files})
+  if(NOT EXISTS ${PAGE}/${f})
+    message(FATAL_ERROR "the page lacks ${f}")
+  endif()
+  file(SHA256 ${PAGE}/${f} h)
+  string(APPEND all "${f}:${h}\n")
+  string(APPEND list ", './${f}'")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${WORKER} text)
+string(REPLACE "@PW_WEB_VERSION@" "${version}" text "${text}")
+string(REPLACE "@PW_WEB_FILES@" "${list}" text "${text}")
+file(WRITE ${PAGE}/sw.js "${text}")
