@@ -305,6 +305,12 @@ struct WebGame {
             lastStepMs = emscripten_get_now();
         }
         Runtime& rt = session->runtime();
+        // The interface lays itself out in CSS pixels, again each frame: a phone turned or a
+        // window resized shows at once.
+        {
+            const glm::vec2 css(window.windowSize()), px(window.drawableSize());
+            if (css.x > 0.0f && css.y > 0.0f && px.x > 0.0f) rt.ui().setScreen({css, px.x / css.x});
+        }
         if (!tapped && pw_page_tapped()) {
             tapped = true;
             std::printf("tapped: sound on, play starts\n");

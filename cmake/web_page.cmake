@@ -15,7 +15,7 @@ foreach(lib SDL2_ttf harfbuzz freetype png16 z SDL2)
   find_library(PW_LIB_${lib} ${lib} REQUIRED)
 endforeach()
 
-set(PW_WEB_DESKTOP_ONLY window.cpp gl.cpp speech.cpp system_fonts.cpp thread_policy.cpp shader_header.cpp)
+set(PW_WEB_DESKTOP_ONLY window.cpp gl.cpp speech.cpp system_fonts.cpp builtin_fonts.cpp thread_policy.cpp shader_header.cpp)
 set(PW_WEB_PLATFORM_SOURCES)
 foreach(src ${PW_PLATFORM_SOURCES})
   get_filename_component(name ${src} NAME)

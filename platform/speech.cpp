@@ -142,15 +142,6 @@ private:
 const char* const kWordVoice = "en-us";     // clear and neutral for the words
 const char* const kGirlVoice = "en-us+f3";  // the girl's own lines
 
-const std::map<std::string, std::string>& voiceLines() {
-    static const std::map<std::string, std::string> m{
-        {"youAreRight", "you are right"}, {"hello", "hello"},       {"yoho", "yo ho"},
-        {"loveYou", "love you"},          {"cool", "cool"},         {"bestBody", "best buddy"},
-        {"laugh", "ha ha ha"},            {"keepCool", "keep cool"}, {"kityKity", "kitty kitty"},
-        {"amazing", "amazing"},           {"byBy", "bye bye"},      {"haveAniceDay", "have a nice day"},
-        {"relax", "relax"},               {"seeYa", "see ya"}};
-    return m;
-}
 
 // Every spoken clip at one level (kSpeechLevel over its sounding part, the peak under
 // -1 dBFS), with a few milliseconds of fade at each end: espeak's cut can fall mid-wave.
@@ -210,12 +201,6 @@ std::string wordKey(int n, const std::string& cleaned) {
 }
 std::string letterKey(char c) { return std::string("l") + c; }
 std::string namedKey(const std::string& name) { return "n" + name; }
-// What a cached clip is, from its key: words, letters and voice lines are speech.
-SoundKind kindOfKey(const std::string& key) {
-    if (key.empty() || key[0] != 'n') return SoundKind::Speech;
-    const std::string name = key.substr(1);
-    return voiceLineText(name).empty() ? synthClipKind(name) : SoundKind::Speech;
-}
 
 ClipRef spokenWord(int n, const std::string& t) {
     Speaker& sp = Speaker::get();
@@ -333,7 +318,7 @@ std::unique_ptr<ClipMap> readCache(const std::string& path) {
             if (n > 0 && !readAt(file->fd, s.data(), size_t(n) * sizeof(int16_t), at)) s.clear();
             return s;
         });
-        clip->kind = kindOfKey(key);
+        clip->kind = clipKindOfKey(key);
         (*out)[key] = std::move(clip);
     }
     ok = ok && file->at == file->size;
@@ -499,9 +484,5 @@ std::string defaultClipCacheDir() {
 
 std::string speechProblem() { return Speaker::get().problem(); }
 
-std::string voiceLineText(const std::string& name) {
-    auto it = voiceLines().find(name);
-    return it == voiceLines().end() ? std::string() : it->second;
-}
 
 }  // namespace pw

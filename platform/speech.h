@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/clips.h"
+#include "platform/voice_lines.h"
 
 namespace pw {
 
@@ -31,8 +32,5 @@ std::string defaultClipCacheDir();
 
 // The one-line warning when speech is unavailable, empty while it works.
 std::string speechProblem();
-
-// What espeak-ng says for a voice line's clip name, empty for names that are not voice lines.
-std::string voiceLineText(const std::string& name);
 
 }  // namespace pw

@@ -1,6 +1,6 @@
 #include "platform/synth.h"
 
-#include "platform/speech.h"
+#include "platform/voice_lines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -295,7 +295,7 @@ bool TextShaper::open(std::string& message) {
         if (font) return font;
         missing += (missing.empty() ? "" : ", ") +
                    (path.empty() ? std::string(what) : "cannot open font " + path + " (" + TTF_GetError() + ")");
-        font = TTF_OpenFontRW(SDL_RWFromConstMem(builtin.data, int(builtin.size)), 1, 16);
+        font = builtin.data ? TTF_OpenFontRW(SDL_RWFromConstMem(builtin.data, int(builtin.size)), 1, 16) : nullptr;
         if (font)
             builtins += (builtins.empty() ? "" : " and ") + std::string(builtin.name);
         else

@@ -135,6 +135,8 @@ if ! grep -qs '^PW_WINDOW:BOOL=ON' "$tools/CMakeCache.txt" || grep -qs '^PW_SANI
   tools="$root/build-web-tools"
   bash scripts/setup.sh >/dev/null
   cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPW_TESTS=OFF -DPW_BENCH=OFF >/dev/null
+else
+  cmake -S . -B "$tools" >/dev/null  # a tree configured before the tools existed learns of them
 fi
 cmake --build "$tools" -j"$jobs" --target make_clip_pack make_icon >/dev/null
 inputs="$out-inputs"

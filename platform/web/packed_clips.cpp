@@ -5,6 +5,7 @@
 
 #include "platform/clip_pack.h"
 #include "platform/synth.h"
+#include "platform/voice_lines.h"
 
 namespace pw {
 
@@ -56,7 +57,9 @@ ClipRef PackedClipProvider::find(const std::string& key) {
                     return adpcmDecode(pack->data() + at, (n + 1) / 2, n);
                 };
             }
-            e.made = std::make_shared<AudioClip>(c.name, c.rate, c.frames, std::move(make));
+            auto clip = std::make_shared<AudioClip>(c.name, c.rate, c.frames, std::move(make));
+            clip->kind = clipKindOfKey(c.key);  // the mix ducks the rest under speech
+            e.made = std::move(clip);
             pending_.push_back(e.made);
         }
         return e.made;
