@@ -155,9 +155,19 @@ const UiRenderer::AtlasEntry* UiRenderer::entry(const std::string& key, const st
     if (!packer_.place(c.width, c.height, at)) {
         // Full: draw what is queued, then start the atlas again with what is needed from now.
         // Quads waiting to be drawn would read the new entries: such a frame is built again
-        // and drawn as it is built.
+        // and drawn as it is built. A screen whose texts fill it (a phone's pixel ratio makes
+        // them seven times the texels) gets a larger atlas, or it would be filled and cleared
+        // again every frame.
         flush();
         if (deferred_) overflowed_ = true;
+        const int side = std::max(packer_.width(), packer_.height());
+        if (side < kAtlasMaxSide && framesSinceCleared_ < 2) {
+            packer_ = packer_.width() > packer_.height() ? AtlasPacker(side, side) : AtlasPacker(side * 2, side);
+            gl::BindTexture(GL_TEXTURE_2D, atlas_);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, packer_.width(), packer_.height(), 0, GL_RG, GL_UNSIGNED_BYTE,
+                           nullptr);
+        }
+        framesSinceCleared_ = 0;
         packer_.clear();
         entries_.clear();
         if (!packer_.place(c.width, c.height, at)) return nullptr;
@@ -581,6 +591,7 @@ void UiRenderer::endDrawing() {
 void UiRenderer::build(const Runtime& rt, glm::ivec2 drawable, bool deferred) {
     quads_ = 0;
     ++frame_;
+    framesSinceCleared_ = std::min(framesSinceCleared_ + 1, 1000);
     std::swap(boxesBefore_, boxesNow_);
     boxesNow_.clear();
     batch_.clear();

@@ -133,6 +133,10 @@ private:
     unsigned vao_ = 0, vbo_ = 0, atlas_ = 0;
     // Wide enough for the widest panel; one screen's shapes and texts take under half of it.
     AtlasPacker packer_{1024, 512};
+    // It grows to at most this on a side when one screen's texts and shapes fill it within
+    // two frames; 2048 is the least any WebGL2 or GL 3.3 driver allows.
+    static constexpr int kAtlasMaxSide = 2048;
+    int framesSinceCleared_ = 1000;
     std::unordered_map<std::string, AtlasEntry> entries_;
     // Boxes drawn this frame and the last, as nine slices: one that keeps its size gets an
     // entry of its own and is drawn whole, while one whose size moves stays in slices.
