@@ -18,16 +18,6 @@ namespace pw {
 
 class TextShaper;
 
-// A canvas's reference rectangle fitted into the screen, aspect kept, centred.
-struct CanvasMapping {
-    float scale = 1.0f;
-    glm::vec2 offset{0.0f};  // screen pixels of the canvas origin, from the bottom left
-    glm::vec2 screen{0.0f};
-    glm::vec2 toScreen(glm::vec2 canvas) const;  // screen pixels, y down from the top
-    glm::vec2 toCanvas(glm::vec2 screenPoint) const;
-};
-CanvasMapping canvasMapping(glm::vec2 referenceSize, glm::vec2 screenSize);
-
 // Screen rectangle: x, y of the top-left corner, width, height; y down.
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -43,9 +33,9 @@ struct UiItem {
     ScreenRect rect;
     ScreenRect clip;
     bool clipped = false;
-    bool hasRect = false;  // the object has a rectangle of its own
 };
-// Every active element with a rectangle, canvases in order, each tree depth first.
+// The engine's draw order on a screen of that size: every shown element with a rectangle,
+// canvases in order, each tree depth first.
 std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screenSize);
 
 // Button looks: lighter under the pointer, darker pressed, grey when not usable.
