@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <queue>
 
 #include "engine/animation.h"
 #include "engine/audio.h"
@@ -90,7 +89,7 @@ SceneObject* Autopilot::nearestPickup(Globals& g, char letter, const glm::vec2& 
     return best;
 }
 
-std::vector<Autopilot::Disc> Autopilot::pickupDiscs(Globals& g, const SceneObject* except) const {
+std::vector<Disc> Autopilot::pickupDiscs(Globals& g, const SceneObject* except) const {
     std::vector<Disc> out;
     for (auto& l : g.sceneLetters) {
         if (!shown(l) || l.get() == except) continue;
@@ -126,12 +125,7 @@ void Autopilot::buildGrid(Globals& g) {
     if (lo.x > hi.x) lo = hi = glm::vec2(0.0f);
     lo -= glm::vec2(3.0f);
     hi += glm::vec2(3.0f);
-    grid_ = Grid{};
-    grid_.cell = 0.35f;
-    grid_.origin = lo;
-    grid_.w = std::min(400, int(std::ceil((hi.x - lo.x) / grid_.cell)) + 1);
-    grid_.h = std::min(400, int(std::ceil((hi.y - lo.y) / grid_.cell)) + 1);
-    grid_.blocked.assign(size_t(grid_.w) * size_t(grid_.h), 0);
+    grid_ = PathGrid(lo, hi, 0.35f, 400);
 
     // Solid scenery: shapes that are not triggers, on objects nobody moves.
     const float clear = girlRadius_ + 0.15f;
@@ -147,111 +141,12 @@ void Autopilot::buildGrid(Globals& g) {
                           : s->kind == ShapeKind::Sphere ? s->radius * std::abs(sc.y)
                                                          : 0.5f * s->height * std::abs(sc.y);
             if (c.y + halfY < 0.15f || c.y - halfY > 1.8f) continue;  // the ground, or overhead
-            for (int y = 0; y < grid_.h; ++y)
-                for (int x = 0; x < grid_.w; ++x) {
-                    glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
-                    bool hit = false;
-                    if (s->kind == ShapeKind::Box) {
-                        glm::vec3 local = glm::inverse(rot) * (glm::vec3(p.x, c.y, p.y) - c);
-                        hit = std::abs(local.x) <= 0.5f * s->size.x * std::abs(sc.x) + clear &&
-                              std::abs(local.z) <= 0.5f * s->size.z * std::abs(sc.z) + clear;
-                    } else {
-                        float r = s->radius * std::max(std::abs(sc.x), std::abs(sc.z));
-                        hit = glm::distance(p, flat(c)) <= r + clear;
-                    }
-                    if (hit) grid_.blocked[size_t(y) * grid_.w + x] = 1;
-                }
+            if (s->kind == ShapeKind::Box)
+                grid_.blockBox(c, rot, 0.5f * s->size.x * std::abs(sc.x), 0.5f * s->size.z * std::abs(sc.z), clear);
+            else
+                grid_.blockRound(flat(c), s->radius * std::max(std::abs(sc.x), std::abs(sc.z)), clear);
         }
     }
-}
-
-bool Autopilot::blockedAt(glm::vec2 p, const std::vector<Disc>& discs) const {
-    int x = int(std::lround((p.x - grid_.origin.x) / grid_.cell));
-    int y = int(std::lround((p.y - grid_.origin.y) / grid_.cell));
-    if (grid_.inside(x, y) && grid_.blocked[size_t(y) * grid_.w + x]) return true;
-    for (auto& d : discs)
-        if (glm::distance(p, d.c) < d.r) return true;
-    return false;
-}
-
-bool Autopilot::clearLine(glm::vec2 a, glm::vec2 b, const std::vector<Disc>& discs) const {
-    float len = glm::distance(a, b);
-    int n = std::max(1, int(len / 0.15f));
-    for (int i = 1; i <= n; ++i)
-        if (blockedAt(a + (b - a) * (float(i) / float(n)), discs)) return false;
-    return true;
-}
-
-// A* on the grid, eight neighbours, no cutting of blocked corners.
-std::vector<glm::vec2> Autopilot::plan(glm::vec2 from, glm::vec2 to, const std::vector<Disc>& discs) const {
-    const int W = grid_.w, H = grid_.h;
-    if (W <= 0 || H <= 0) return {to};
-    auto cellOf = [&](glm::vec2 p) {
-        int x = std::clamp(int(std::lround((p.x - grid_.origin.x) / grid_.cell)), 0, W - 1);
-        int y = std::clamp(int(std::lround((p.y - grid_.origin.y) / grid_.cell)), 0, H - 1);
-        return y * W + x;
-    };
-    const int start = cellOf(from), goal = cellOf(to);
-    std::vector<uint8_t> block(grid_.blocked);
-    for (auto& d : discs) {  // each disc marks only the cells under it
-        int x0 = std::max(0, int(std::floor((d.c.x - d.r - grid_.origin.x) / grid_.cell)));
-        int x1 = std::min(W - 1, int(std::ceil((d.c.x + d.r - grid_.origin.x) / grid_.cell)));
-        int y0 = std::max(0, int(std::floor((d.c.y - d.r - grid_.origin.y) / grid_.cell)));
-        int y1 = std::min(H - 1, int(std::ceil((d.c.y + d.r - grid_.origin.y) / grid_.cell)));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (glm::distance(grid_.origin + glm::vec2(x, y) * grid_.cell, d.c) < d.r)
-                    block[size_t(y) * W + x] = 1;
-    }
-    block[size_t(start)] = 0;
-    block[size_t(goal)] = 0;
-    std::vector<float> cost(block.size(), std::numeric_limits<float>::infinity());
-    std::vector<int> from_(block.size(), -1);
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    auto heuristic = [&](int i) {
-        int dx = std::abs(i % W - goal % W), dy = std::abs(i / W - goal / W);
-        return float(std::max(dx, dy)) + 0.4142f * float(std::min(dx, dy));
-    };
-    cost[size_t(start)] = 0.0f;
-    open.push({heuristic(start), start});
-    bool found = false;
-    while (!open.empty()) {
-        auto [f, i] = open.top();
-        open.pop();
-        if (i == goal) {
-            found = true;
-            break;
-        }
-        if (f - heuristic(i) > cost[size_t(i)] + 1e-4f) continue;  // stale entry
-        int cx = i % W, cy = i / W;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (!dx && !dy) continue;
-                int nx = cx + dx, ny = cy + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
-                int j = ny * W + nx;
-                // Blocked cells are dear, not forbidden: a girl already among them (pushed
-                // against the stones, or beside a new pickup) still finds the way out.
-                float step = dx && dy ? 1.4142f : 1.0f;
-                if (block[size_t(j)]) step += 60.0f;
-                if (dx && dy && (block[size_t(cy * W + nx)] || block[size_t(ny * W + cx)])) step += 60.0f;
-                float c = cost[size_t(i)] + step;
-                if (c < cost[size_t(j)]) {
-                    cost[size_t(j)] = c;
-                    from_[size_t(j)] = i;
-                    open.push({c + heuristic(j), j});
-                }
-            }
-    }
-    if (!found) return {to};
-    std::vector<glm::vec2> path;
-    for (int i = goal; i != -1 && i != start; i = from_[size_t(i)])
-        path.push_back(grid_.origin + glm::vec2(i % W, i / W) * grid_.cell);
-    std::reverse(path.begin(), path.end());
-    if (path.empty()) path.push_back(to);
-    path.back() = to;
-    return path;
 }
 
 // A standing place far from every letter place, so that no new pickup lands on her.
@@ -267,10 +162,10 @@ glm::vec2 Autopilot::safeSpot(Globals& g) {
     places.reserve(g.LettersPlaces.size());
     for (auto& pl : g.LettersPlaces)
         if (pl) places.push_back(flat(pl->position()));
-    for (int y = 0; y < grid_.h; y += 2)
-        for (int x = 0; x < grid_.w; x += 2) {
-            glm::vec2 p = grid_.origin + glm::vec2(x, y) * grid_.cell;
-            if (grid_.blocked[size_t(y) * grid_.w + x]) continue;
+    for (int y = 0; y < grid_.height(); y += 2)
+        for (int x = 0; x < grid_.width(); x += 2) {
+            glm::vec2 p = grid_.point(x, y);
+            if (grid_.blocked(x, y)) continue;
             // Squared distances, one root at the end: the same nearest distance.
             float nearest2 = 1e18f;
             for (const glm::vec2& q : places) {
@@ -311,7 +206,7 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         for (int k = 0; k < 8; ++k) {
             float a = float(k0 + k) * 0.7853982f;
             glm::vec2 d(std::cos(a), std::sin(a));
-            if (clearLine(pos, pos + d * 0.8f, discs)) {
+            if (grid_.clearLine(pos, pos + d * 0.8f, discs)) {
                 unstickDir_ = d;
                 break;
             }
@@ -331,9 +226,9 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
     glm::vec2 away(0.0f);
     if (escaping_) {
         for (auto& d : discs) {
-            glm::vec2 off = pos - d.c;
+            glm::vec2 off = pos - d.centre;
             float len = glm::length(off);
-            if (len < d.r) away += (len > 1e-4f ? off / len : glm::vec2(1.0f, 0.0f)) * (d.r - len);
+            if (len < d.radius) away += (len > 1e-4f ? off / len : glm::vec2(1.0f, 0.0f)) * (d.radius - len);
         }
         if (glm::length(away) <= 1e-4f) escaping_ = false;
     }
@@ -361,7 +256,7 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         dir = unstickDir_;
     } else {
         if (path_.empty() || newGoal) {
-            path_ = plan(pos, goal, discs);
+            path_ = grid_.plan(pos, goal, discs);
             pathTarget_ = target;
             pathGoal_ = goal;
         }
@@ -369,7 +264,7 @@ void Autopilot::walkTo(Globals& g, glm::vec2 goal, SceneObject* target) {
         size_t aim = 0;
         size_t limit = std::min(path_.size(), size_t(16));
         for (size_t k = limit; k-- > 0;)
-            if (clearLine(pos, path_[k], discs)) {
+            if (grid_.clearLine(pos, path_[k], discs)) {
                 aim = k;
                 break;
             }

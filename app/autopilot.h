@@ -1,12 +1,14 @@
 #pragma once
 // The built-in player: steers the girl through the on-screen joystick as a person would,
-// planning a path round the pond, the scenery and every pickup it does not want.
+// planning a path round the pond, the scenery and every pickup it does not want. What to
+// walk to and when is decided here; the paths come from app/path_planner.h.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "app/path_planner.h"
 #include "engine/runtime.h"
 
 namespace pw {
@@ -32,18 +34,6 @@ public:
     int levelPresses() const { return levelPresses_; }
 
 private:
-    struct Grid {
-        glm::vec2 origin{0.0f};
-        float cell = 0.4f;
-        int w = 0, h = 0;
-        std::vector<uint8_t> blocked;  // static scenery only
-        bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-    };
-    struct Disc {
-        glm::vec2 c;
-        float r;
-    };
-
     UiJoystick* joystick(Globals& g) const;
     void setStick(Globals& g, glm::vec2 h);
     SceneObject* nearestPickup(Globals& g, char letter, const glm::vec2& from) const;
@@ -52,9 +42,6 @@ private:
     void walkTo(Globals& g, glm::vec2 goal, SceneObject* target);
     void buildGrid(Globals& g);
     std::vector<Disc> pickupDiscs(Globals& g, const SceneObject* except) const;
-    bool blockedAt(glm::vec2 p, const std::vector<Disc>& discs) const;
-    bool clearLine(glm::vec2 a, glm::vec2 b, const std::vector<Disc>& discs) const;
-    std::vector<glm::vec2> plan(glm::vec2 from, glm::vec2 to, const std::vector<Disc>& discs) const;
     glm::vec2 safeSpot(Globals& g);
     float walkSign(Globals& g) const;
     bool needsRest(Globals& g) const;
@@ -71,7 +58,7 @@ private:
     // by references that know when they are gone: a new word's layout destroys pickups.
     Ref<Globals> gridFor_;
     int gridLoad_ = -1;
-    Grid grid_;
+    PathGrid grid_;
     float girlRadius_ = 0.35f;
     std::vector<glm::vec2> path_;
     Ref<SceneObject> pathTarget_;

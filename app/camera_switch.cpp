@@ -1,5 +1,6 @@
 #include "app/camera_switch.h"
 
+#include "content/scene_names.h"
 #include "engine/ui.h"
 #include "engine/visibility.h"
 #include "player/cameras.h"
@@ -7,7 +8,7 @@
 namespace pw {
 
 void switchCamera(Runtime& rt) {
-    if (SceneObject* btn = rt.findByName("cameraBtn"))
+    if (SceneObject* btn = rt.findByName(names::kCameraButton))
         if (auto* b = btn->getPart<UiButton>()) {
             rt.ui().queueClick(b);
             return;

@@ -7,6 +7,7 @@
 #include "app/camera_switch.h"
 #include "app/state_dump.h"
 #include "content/play_scene.h"
+#include "content/scene_names.h"
 #include "engine/audio.h"
 #include "engine/file_settings.h"
 #include "engine/ui.h"
@@ -16,9 +17,6 @@
 namespace pw {
 
 namespace {
-
-// Frame times are sums of 1/60; this keeps 120 of them equal to 2 seconds.
-constexpr double kTimeEpsilon = 1e-6;
 
 // A small line at the foot of the screen, kept across scene loads.
 // Two small lines at the foot of the screen, the Arabic one above, each across the whole
@@ -184,11 +182,11 @@ void Session::runCommand(const ScriptCommand& c) {
             if (c.name == "start") clickButton(g ? g->startingButton : Ref<UiButton>(), "start");
             else if (c.name == "hint") clickButton(g ? g->showWordBtn : Ref<UiButton>(), "hint");
             else if (c.name == "playsound") clickButton(g ? g->playBtn : Ref<UiButton>(), "playsound");
-            else if (c.name == "camera") clickNamed("cameraBtn");
-            else if (c.name == "sound") clickNamed("soundBtn");
-            else if (c.name == "pause") clickNamed("pauseBtn");
-            else if (c.name == "up") clickNamed("upBtn");
-            else if (c.name == "down") clickNamed("downBtn");
+            else if (c.name == "camera") clickNamed(names::kCameraButton);
+            else if (c.name == "sound") clickNamed(names::kSoundButton);
+            else if (c.name == "pause") clickNamed(names::kPauseButton);
+            else if (c.name == "up") clickNamed(names::kUpButton);
+            else if (c.name == "down") clickNamed(names::kDownButton);
             break;
         case K::ClickLevel: {
             UIManager* menu = g && g->UIManager ? g->UIManager->getPart<UIManager>() : nullptr;
@@ -225,9 +223,9 @@ void Session::runCommand(const ScriptCommand& c) {
         case K::Wheel: rt.input().addAxis("Mouse ScrollWheel", c.x); break;
         case K::Press:
         case K::Release: {
-            SceneObject* o = rt.findByName("jumpBtn");
+            SceneObject* o = rt.findByName(names::kJumpButton);
             if (!o) {
-                note("script: no jumpBtn in the scene");
+                note(std::string("script: no ") + names::kJumpButton + " in the scene");
                 break;
             }
             if (c.kind == K::Press) rt.ui().queuePointerDown(o);

@@ -38,6 +38,7 @@ void buildPlayScene(Runtime& rt) {
     g.yesClip = clips.named("yes");
     g.runClip = clips.named("run");
     g.winMusClip = clips.named("winMusic");
+    // Three lines of the record that no step plays; the scene still gives them their clips.
     g.youAreRightClip = clips.named("youAreRight");
     g.helloClip = clips.named("hello");
     g.yohoClip = clips.named("yoho");

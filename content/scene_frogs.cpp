@@ -1,5 +1,4 @@
 // The frogs round the pond, the splash of a dive, and the water's flip-book.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -133,36 +132,6 @@ TemplateRef gutsTemplate() {
         fx.duration = 1.5f;
     });
 }
-
-// The frog the keyboard drives: "1".."8" its animations, "9" and "0" the next and the
-// previous skin.
-class FrogKeys : public Behaviour {
-public:
-    Ref<FrogController> controller;
-
-    void frameTick() override {
-        if (!controller) return;
-        static const std::array<const char*, 8> animations = {"Idle",  "Jump",    "Crawl",    "Tongue",
-                                                              "Swim",  "Smashed", "TurnLeft", "TurnRight"};
-        static const std::array<const char*, 6> skins = {"Blue",          "BalckOnRedSpot", "OrangeBlackBlue",
-                                                         "RedGreenBlack", "Yellow",         "YellowOnBlack"};
-        Input& in = runtime().input();
-        for (size_t i = 0; i < animations.size(); ++i)
-            if (in.keyDown(std::to_string(i + 1))) controller->callByName(animations[i]);
-        const int n = int(skins.size());
-        if (in.keyDown("9")) {
-            skin_ = (skin_ + 1) % n;
-            controller->callByName(skins[size_t(skin_)]);
-        }
-        if (in.keyDown("0")) {
-            skin_ = (skin_ + n - 1) % n;
-            controller->callByName(skins[size_t(skin_)]);
-        }
-    }
-
-private:
-    int skin_ = -1;
-};
 
 // The object in the tree that draws the water.
 SceneObject* waterSurface(SceneObject& o) {

@@ -263,9 +263,9 @@ void buildUi(Build& b) {
     winAll.hide();
     g.winAllPannel = &winAll;
 
-    // The red frame, last so that it draws over everything.
+    // The red frame, last so that it draws over everything; the pointer goes through it.
     SceneObject& frame = filling(rt, names::kRedFrame, c);
-    image(frame, "frame", {1.0f, 0.0f, 0.0f, 1.0f});
+    image(frame, "frame", {1.0f, 0.0f, 0.0f, 1.0f}).letsPointerThrough = true;
     frame.hide();
     g.redFrame = &frame;
 

@@ -1,5 +1,8 @@
 #include "creatures/frog_controller.h"
 
+#include <array>
+#include <string>
+
 namespace pw {
 
 void FrogController::created() {
@@ -84,5 +87,25 @@ void FrogController::OrangeBlackBlue() { wear(orangeBlackBlue); }
 void FrogController::RedGreenBlack() { wear(redGreenBlack); }
 void FrogController::Yellow() { wear(yellow); }
 void FrogController::YellowOnBlack() { wear(yellowOnBlack); }
+
+void FrogKeys::frameTick() {
+    if (!controller) return;
+    static const std::array<const char*, 8> animations = {"Idle",  "Jump",    "Crawl",    "Tongue",
+                                                          "Swim",  "Smashed", "TurnLeft", "TurnRight"};
+    static const std::array<const char*, 6> skins = {"Blue",          "BalckOnRedSpot", "OrangeBlackBlue",
+                                                     "RedGreenBlack", "Yellow",         "YellowOnBlack"};
+    Input& in = runtime().input();
+    for (size_t i = 0; i < animations.size(); ++i)
+        if (in.keyDown(std::to_string(i + 1))) controller->callByName(animations[i]);
+    const int n = int(skins.size());
+    if (in.keyDown("9")) {
+        skin_ = (skin_ + 1) % n;
+        controller->callByName(skins[size_t(skin_)]);
+    }
+    if (in.keyDown("0")) {
+        skin_ = (skin_ + n - 1) % n;
+        controller->callByName(skins[size_t(skin_)]);
+    }
+}
 
 }  // namespace pw

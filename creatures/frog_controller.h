@@ -1,5 +1,6 @@
 #pragma once
-// Lets the scene make a frog play any of its animations and wear any of its skins.
+// Lets the scene make a frog play any of its animations and wear any of its skins, and
+// the keyboard drive one.
 #include "engine/animation.h"
 #include "engine/material.h"
 #include "engine/runtime.h"
@@ -66,6 +67,17 @@ struct FrogControllerProbe {
     static bool smashed(const FrogController& f) { return f.smashed; }
     static const Ref<SceneObject>& gutsEx(const FrogController& f) { return f.gutsEx; }
     static const Ref<Renderer>& renderer(const FrogController& f) { return f.skinnedMeshRenderer; }
+};
+
+// The keys that drive a frog: "1".."8" its animations, "9" and "0" the next and the
+// previous skin.
+class FrogKeys : public Behaviour {
+public:
+    Ref<FrogController> controller;
+    void frameTick() override;
+
+private:
+    int skin_ = -1;  // none worn yet: "9" starts at the first skin, "0" at the one before last
 };
 
 }  // namespace pw

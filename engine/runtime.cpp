@@ -12,9 +12,6 @@
 namespace pw {
 
 namespace {
-// Game time is a sum of frame durations; this keeps 60 x (1/60) equal to 1 second.
-constexpr double kTimeEpsilon = 1e-6;
-
 bool isUnder(const SceneObject* o, const SceneObject* root) {
     for (; o; o = o->parent())
         if (o == root) return true;
@@ -205,7 +202,11 @@ void Runtime::runRoutines() {
         s->running = false;
         if (s->handle.done()) s->done = true;
     }
-    // Free the frames of routines that ended; a running one is never freed.
+    freeEndedRoutines();
+}
+
+// Frees the frames of routines that ended or were stopped; a running one is never freed.
+void Runtime::freeEndedRoutines() {
     std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
         if ((s->done || s->stopped) && !s->running) {
             s->handle.destroy();
@@ -264,15 +265,7 @@ void Runtime::freeDestroyed() {
         anyDestroyed_ = false;
         for (auto& s : routines_)
             if (!s->owner || (s->launcherLife && !s->launcherLife->alive)) s->stopped = true;
-        std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
-            if ((s->done || s->stopped) && !s->running) {
-                s->handle.destroy();
-                s->handle = nullptr;
-                s->done = true;
-                return true;
-            }
-            return false;
-        });
+        freeEndedRoutines();
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
             if (!b->alive() && b->hadCreation_ && b->registered_) {

@@ -35,6 +35,10 @@ inline TemplateRef makeTemplate(std::string name, std::function<void(SceneObject
     return std::make_shared<const Template>(Template{std::move(name), std::move(build)});
 }
 
+// Game time is a sum of frame durations; times this close count as equal, so that
+// 60 x (1/60) makes 1 second.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 struct GameTime {
     double time = 0.0;             // scaled game seconds since the runtime started
     double unscaledTime = 0.0;     // frames times their (capped) duration, unscaled
@@ -135,6 +139,7 @@ private:
     void flushCreationCalls();
     void runFirstFrameCalls();
     void runRoutines();
+    void freeEndedRoutines();
     void runDelayedCalls();
     void freeDestroyed();
     void doReload();

@@ -32,11 +32,33 @@ UiRectArea intersect(const UiRectArea& a, const UiRectArea& b) {
 bool takesPointer(const SceneObject& o) {
     for (const auto& p : o.parts()) {
         if (!p->alive() || !p->enabled) continue;
-        if (dynamic_cast<const UiImage*>(p.get()) || dynamic_cast<const UiButton*>(p.get()) ||
-            dynamic_cast<const UiJoystick*>(p.get()))
+        if (const auto* img = dynamic_cast<const UiImage*>(p.get())) {
+            if (!img->letsPointerThrough) return true;
+        } else if (dynamic_cast<const UiButton*>(p.get()) || dynamic_cast<const UiJoystick*>(p.get()) ||
+                   dynamic_cast<const UiScrollView*>(p.get())) {
             return true;
+        }
     }
     return false;
+}
+
+// The topmost item under a point that takes the pointer; pointOn gives the point in a
+// layer's canvas units.
+struct Found {
+    const UiCanvasDraw* layer = nullptr;
+    const UiDrawItem* item = nullptr;
+};
+template <class PointOn>
+Found topmost(const std::vector<UiCanvasDraw>& layers, PointOn pointOn) {
+    for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
+        const glm::vec2 p = pointOn(*l);
+        for (auto it = l->items.rbegin(); it != l->items.rend(); ++it) {
+            if (!takesPointer(*it->object)) continue;
+            if (it->clipped && !it->clip.contains(p)) continue;
+            if (it->area.contains(p)) return {&*l, &*it};
+        }
+    }
+    return {};
 }
 
 bool shown(const SceneObject& o) { return o.alive() && o.activeInHierarchy(); }
@@ -69,6 +91,27 @@ bool measure(const UiScrollView& sv, ScrollMeasure& m) {
     return true;
 }
 }  // namespace
+
+// ---------------------------------------------------------------- canvas on a screen
+
+glm::vec2 CanvasMapping::toScreen(glm::vec2 c) const {
+    return {offset.x + c.x * scale, screen.y - (offset.y + c.y * scale)};
+}
+
+glm::vec2 CanvasMapping::toCanvas(glm::vec2 p) const {
+    const float s = scale > 0.0f ? scale : 1.0f;
+    return {(p.x - offset.x) / s, (screen.y - p.y - offset.y) / s};
+}
+
+CanvasMapping canvasMapping(glm::vec2 reference, glm::vec2 screen) {
+    CanvasMapping m;
+    m.screen = screen;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return m;
+    // Fit: the whole canvas stays on screen whatever the window's shape.
+    m.scale = std::min(screen.x / reference.x, screen.y / reference.y);
+    m.offset = (screen - reference * m.scale) * 0.5f;
+    return m;
+}
 
 // ---------------------------------------------------------------- rectangles
 
@@ -311,7 +354,7 @@ std::vector<UiCanvas*> UiSystem::shownCanvases() const {
     return out;
 }
 
-std::vector<UiCanvasDraw> UiSystem::drawOrder() const {
+std::vector<UiCanvasDraw> UiSystem::drawOrder(glm::vec2 screen) const {
     std::vector<UiCanvasDraw> out;
     std::set<const SceneObject*> clippers;
     for (const UiScrollView* sv : scrollViews_) {
@@ -319,45 +362,74 @@ std::vector<UiCanvasDraw> UiSystem::drawOrder() const {
         const SceneObject* vp = sv->viewport.get();
         clippers.insert(vp ? vp : &sv->object());
     }
-    for (UiCanvas* c : shownCanvases()) out.push_back({c, {}});
+    const bool onScreen = screen.x > 0.0f && screen.y > 0.0f;
+    for (UiCanvas* c : shownCanvases())
+        out.push_back({c, onScreen ? canvasMapping(c->referenceSize, screen) : CanvasMapping{}, {}});
 
     for (auto& layer : out) {
         // Depth first, parents before children; a nested canvas draws as its own layer.
         struct Walk {
             std::vector<UiDrawItem>& items;
             const std::set<const SceneObject*>& clippers;
+            const UiRectArea* visible;  // the screen in canvas units, if there is one
             void visit(SceneObject& o, bool clipped, UiRectArea clip) {
                 if (!shown(o)) return;
-                UiRect* r = o.getPart<UiRect>();
-                if (r) items.push_back({&o, r, clipped, clip});
-                if (r && clippers.count(&o)) {
-                    clip = clipped ? intersect(clip, r->worldArea()) : r->worldArea();
-                    clipped = true;
+                if (UiRect* r = o.getPart<UiRect>()) {
+                    const UiRectArea area = r->worldArea();
+                    items.push_back({&o, r, area, clipped, clip});
+                    if (clippers.count(&o)) {
+                        clip = clipped ? intersect(clip, area) : area;
+                        clipped = true;
+                        if (visible) {
+                            const UiRectArea seen = intersect(clip, *visible);
+                            if (seen.width <= 0.0f || seen.height <= 0.0f) return;
+                        }
+                    }
                 }
                 for (SceneObject* c : o.children())
                     if (!c->getPart<UiCanvas>()) visit(*c, clipped, clip);
             }
         };
-        Walk{layer.items, clippers}.visit(layer.canvas->object(), false, {});
+        const CanvasMapping& m = layer.mapping;
+        const UiRectArea visible = fromMinMax(m.toCanvas({0.0f, screen.y}), m.toCanvas({screen.x, 0.0f}));
+        Walk{layer.items, clippers, onScreen ? &visible : nullptr}.visit(layer.canvas->object(), false, {});
     }
     return out;
 }
 
 SceneObject* UiSystem::elementAt(glm::vec2 canvasPoint) const {
     const auto layers = drawOrder();
-    for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
-        for (auto it = l->items.rbegin(); it != l->items.rend(); ++it) {
-            if (!takesPointer(*it->object)) continue;
-            if (it->clipped && !it->clip.contains(canvasPoint)) continue;
-            if (it->rect->worldArea().contains(canvasPoint)) return it->object;
+    const Found f = topmost(layers, [&](const UiCanvasDraw&) { return canvasPoint; });
+    return f.item ? f.item->object : nullptr;
+}
+
+UiHit UiSystem::pointerAt(glm::vec2 screenPoint, glm::vec2 screenSize) const {
+    const auto layers = drawOrder(screenSize);
+    const Found f = topmost(layers, [&](const UiCanvasDraw& l) { return l.mapping.toCanvas(screenPoint); });
+    if (!f.item) return {};
+    UiHit hit;
+    hit.element = hit.target = f.item->object;
+    hit.mapping = f.layer->mapping;
+    for (SceneObject* a = hit.element; a; a = a->parent())
+        if (a->getPart<UiButton>() || a->getPart<UiJoystick>()) {
+            hit.target = a;
+            break;
         }
-    }
-    return nullptr;
+    return hit;
 }
 
 UiButton* UiSystem::buttonAt(glm::vec2 canvasPoint) const {
     for (SceneObject* o = elementAt(canvasPoint); o; o = o->parent())
         if (auto* b = o->getPart<UiButton>()) return b;
+    return nullptr;
+}
+
+UiScrollView* UiSystem::scrollViewOf(const SceneObject* element) const {
+    for (const SceneObject* a = element; a; a = a->parent()) {
+        if (auto* sv = a->getPart<UiScrollView>()) return sv;
+        for (UiScrollView* sv : scrollViews_)
+            if (sv->alive() && sv->object().alive() && (a == sv->viewport.get() || a == sv->content.get())) return sv;
+    }
     return nullptr;
 }
 

@@ -114,6 +114,8 @@ class UiImage : public Part {
 public:
     glm::vec4 colour{1.0f};  // tint
     std::string sprite;      // a picture name the platform knows ("heart", "frame", ...)
+    // Drawn only: the pointer reaches what lies under it (a frame over the whole screen).
+    bool letsPointerThrough = false;
 };
 
 class UiButton : public Part {
@@ -184,16 +186,38 @@ public:
     void release() { set(0.0f, 0.0f); }
 };
 
+// A canvas's reference rectangle fitted into a screen, aspect kept, centred. Screen points
+// are pixels from the top left, y down.
+struct CanvasMapping {
+    float scale = 1.0f;
+    glm::vec2 offset{0.0f};  // screen pixels of the canvas origin, from the bottom left
+    glm::vec2 screen{0.0f};
+    glm::vec2 toScreen(glm::vec2 canvas) const;  // screen pixels, y down from the top
+    glm::vec2 toCanvas(glm::vec2 screenPoint) const;
+};
+CanvasMapping canvasMapping(glm::vec2 referenceSize, glm::vec2 screenSize);
+
 // One element to draw, with the viewport area that clips it if any.
 struct UiDrawItem {
     SceneObject* object = nullptr;
     UiRect* rect = nullptr;
+    UiRectArea area;  // the rectangle's world area
     bool clipped = false;
     UiRectArea clip;
 };
 struct UiCanvasDraw {
     UiCanvas* canvas = nullptr;
+    CanvasMapping mapping;          // the canvas on the screen, when a screen size was given
     std::vector<UiDrawItem> items;  // back to front: parents before children, later siblings on top
+};
+
+// What a pointer on the screen is over.
+struct UiHit {
+    SceneObject* element = nullptr;  // the topmost element there that takes the pointer
+    SceneObject* target = nullptr;   // what takes its reports: the nearest button or joystick
+                                     // from the element up, else the element itself
+    CanvasMapping mapping;           // the element's canvas on the screen
+    explicit operator bool() const { return element != nullptr; }
 };
 
 class UiSystem {
@@ -209,12 +233,21 @@ public:
     Ref<SceneObject> selected;  // the current selection
 
     // Active canvases in draw order (by order, then creation), each with its elements.
-    std::vector<UiCanvasDraw> drawOrder() const;
-    // The topmost element under a canvas point that takes the pointer (an enabled image,
-    // a button or a joystick), or null. Clipped parts of scroll views do not count.
+    // Given a screen size, each canvas is fitted into it, and a viewport that shows nothing
+    // on that screen (a list slid out of sight) leaves out all it holds: nothing under it
+    // can be drawn or touched.
+    std::vector<UiCanvasDraw> drawOrder(glm::vec2 screenSize = glm::vec2(0.0f)) const;
+    // The topmost element under a canvas point that takes the pointer, or null: one with an
+    // enabled image that does not let the pointer through, button, joystick or scroll view.
+    // Clipped parts of scroll views do not count.
     SceneObject* elementAt(glm::vec2 canvasPoint) const;
+    // The same rule for a point on a screen of that size, each canvas fitted into it.
+    UiHit pointerAt(glm::vec2 screenPoint, glm::vec2 screenSize) const;
     // The button of that element or of its nearest ancestor, usable or not.
     UiButton* buttonAt(glm::vec2 canvasPoint) const;
+    // The scroll view an element scrolls: the nearest, from the element up, that is on the
+    // object or has it as its viewport or content; null when none.
+    UiScrollView* scrollViewOf(const SceneObject* element) const;
     const std::vector<UiScrollView*>& scrollViews() const { return scrollViews_; }
     // The enabled canvases on shown objects, in draw order: by order, then as attached.
     std::vector<UiCanvas*> shownCanvases() const;

@@ -31,7 +31,7 @@ public:
 
     // ---- fields, in declared order ----
     Ref<SceneObject> scrlView;
-    Ref<SceneObject> noHelpsImage;
+    Ref<SceneObject> noHelpsImage;  // kept in the record for the scene; nothing reads it
     Ref<SceneObject> levelsSlider;
     Ref<UiStyledLabel> finalScoresTxt;
     Ref<SceneObject> winAllPannel;
@@ -41,7 +41,7 @@ public:
     std::vector<Ref<SceneObject>> SidesBflyPlaces1;
     std::vector<Ref<SceneObject>> SidesBflyPlaces2;
     Ref<ParticleEffect> partSplash;
-    Ref<SceneObject> outtt;
+    Ref<SceneObject> outtt;  // kept in the record for the scene; nothing reads it
     Ref<AudioSource> bgMusicSource;
     Ref<AudioSource> initMusicSource;
 
@@ -60,7 +60,7 @@ public:
     Ref<UiButton> showWordBtn;
     bool isGameOver = true;
     int points = 0;
-    std::vector<int> answersList;
+    std::vector<int> answersList;  // kept in the record; nothing reads it
 
 private:
     std::string chosenWordStr;

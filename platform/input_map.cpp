@@ -96,60 +96,22 @@ TouchGestures::Effect TouchGestures::take() {
 
 // ---- pointer and interface ----
 
-bool InputMapper::hitTest(const Runtime& rt, glm::vec2 p, glm::vec2 drawable, Hit& out) const {
-    const auto items = collectUi(rt, drawable);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        SceneObject* o = it->object;
-        if (!o->activeInHierarchy() || !o->getPart<UiRect>()) continue;
-        if (!it->rect.contains(p) || (it->clipped && !it->clip.contains(p))) continue;
-        const auto* img = o->getPart<UiImage>();
-        const bool takesPointer = (img && img->enabled && img->sprite != "frame") || o->getPart<UiButton>() ||
-                                  o->getPart<UiJoystick>() || o->getPart<UiScrollView>();
-        if (!takesPointer) continue;
-        // Reports go to the button or stick the element belongs to.
-        SceneObject* target = o;
-        for (SceneObject* a = o; a; a = a->parent())
-            if (a->getPart<UiButton>() || a->getPart<UiJoystick>()) {
-                target = a;
-                break;
-            }
-        out.object = target;
-        out.item = *it;
-        return true;
-    }
-    return false;
-}
-
 void InputMapper::pointerDown(Runtime& rt, glm::vec2 p, glm::vec2 drawable) {
     lastPointer_ = p;
     scrollTravel_ = 0.0f;
     scrollDrag_ = false;
-    Hit hit;
-    if (!hitTest(rt, p, drawable, hit)) {
+    const UiHit hit = rt.ui().pointerAt(p, drawable);
+    if (!hit) {
         uiCaptured_ = false;
         return;
     }
     uiCaptured_ = true;
-    pressed_ = hit.object;
-    pressMapping_ = hit.item.mapping;
-    rt.ui().queuePointerDown(hit.object);
-    pressedButton_ = hit.object->getPart<UiButton>();
-    joystick_ = hit.object->getPart<UiJoystick>();
-    scroll_ = nullptr;
-    for (SceneObject* a = hit.item.object; a && !joystick_; a = a->parent())
-        if (auto* sv = a->getPart<UiScrollView>()) {
-            scroll_ = sv;
-            break;
-        }
-    if (!scroll_ && !joystick_) {
-        // Content inside a viewport belongs to that scroll view.
-        for (const auto& o : rt.objects()) {
-            if (!o || !o->alive()) continue;
-            for (auto* sv : o->getParts<UiScrollView>())
-                for (SceneObject* a = hit.item.object; a; a = a->parent())
-                    if (a == sv->viewport.get() || a == sv->content.get()) scroll_ = sv;
-        }
-    }
+    pressed_ = hit.target;
+    pressMapping_ = hit.mapping;
+    rt.ui().queuePointerDown(hit.target);
+    pressedButton_ = hit.target->getPart<UiButton>();
+    joystick_ = hit.target->getPart<UiJoystick>();
+    scroll_ = joystick_ ? nullptr : rt.ui().scrollViewOf(hit.element);
     pointerMove(rt, p, drawable);
 }
 
@@ -174,15 +136,14 @@ void InputMapper::pointerMove(Runtime& rt, glm::vec2 p, glm::vec2 drawable) {
         if (scrollDrag_) sv->scrollBy(canvasDy);
         return;
     }
-    Hit hit;
-    hovered_ = hitTest(rt, p, drawable, hit) && hit.object->getPart<UiButton>() ? hit.object : nullptr;
+    const UiHit hit = rt.ui().pointerAt(p, drawable);
+    hovered_ = hit && hit.target->getPart<UiButton>() ? hit.target : nullptr;
 }
 
 void InputMapper::pointerUp(Runtime& rt, glm::vec2 p, glm::vec2 drawable) {
     if (SceneObject* o = pressed_.get()) {
         rt.ui().queuePointerUp(o);
-        Hit hit;
-        if (UiButton* b = pressedButton_.get(); b && !scrollDrag_ && hitTest(rt, p, drawable, hit) && hit.object == o)
+        if (UiButton* b = pressedButton_.get(); b && !scrollDrag_ && rt.ui().pointerAt(p, drawable).target == o)
             rt.ui().queueClick(b);
     }
     if (UiJoystick* joy = joystick_.get()) joy->set(0.0f, 0.0f);
@@ -195,22 +156,12 @@ void InputMapper::pointerUp(Runtime& rt, glm::vec2 p, glm::vec2 drawable) {
 }
 
 void InputMapper::wheel(Runtime& rt, float notches, glm::vec2 p, glm::vec2 drawable) {
-    Hit hit;
-    if (hitTest(rt, p, drawable, hit)) {
-        for (SceneObject* a = hit.item.object; a; a = a->parent()) {
-            UiScrollView* found = a->getPart<UiScrollView>();
-            if (!found)
-                for (const auto& o : rt.objects())
-                    if (o && o->alive())
-                        for (auto* sv : o->getParts<UiScrollView>())
-                            if (a == sv->viewport.get() || a == sv->content.get()) found = sv;
-            if (found) {
-                // Wheel up shows what is above: the content moves down.
-                found->scrollBy(-notches * found->scrollSensitivity);
-                return;
-            }
+    if (const UiHit hit = rt.ui().pointerAt(p, drawable))
+        if (UiScrollView* sv = rt.ui().scrollViewOf(hit.element)) {
+            // Wheel up shows what is above: the content moves down.
+            sv->scrollBy(-notches * sv->scrollSensitivity);
+            return;
         }
-    }
     rt.input().addAxis("Mouse ScrollWheel", notches * kWheelPerNotch);
 }
 

@@ -9,7 +9,6 @@
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "platform/ui_renderer.h"
 
 union SDL_Event;
 
@@ -74,12 +73,6 @@ public:
     bool dragging() const { return joystick_ || scrollDrag_; }
 
 private:
-    struct Hit {
-        SceneObject* object = nullptr;  // the element that takes the report
-        UiItem item;
-    };
-    bool hitTest(const Runtime& rt, glm::vec2 p, glm::vec2 drawable, Hit& out) const;
-
     Ref<SceneObject> hovered_, pressed_;
     Ref<UiButton> pressedButton_;
     Ref<UiJoystick> joystick_;

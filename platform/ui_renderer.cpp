@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <set>
 
 #include "platform/gl.h"
 #include "platform/meshes.h"
@@ -15,25 +14,6 @@
 #endif
 
 namespace pw {
-
-glm::vec2 CanvasMapping::toScreen(glm::vec2 c) const {
-    return {offset.x + c.x * scale, screen.y - (offset.y + c.y * scale)};
-}
-
-glm::vec2 CanvasMapping::toCanvas(glm::vec2 p) const {
-    const float s = scale > 0.0f ? scale : 1.0f;
-    return {(p.x - offset.x) / s, (screen.y - p.y - offset.y) / s};
-}
-
-CanvasMapping canvasMapping(glm::vec2 reference, glm::vec2 screen) {
-    CanvasMapping m;
-    m.screen = screen;
-    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return m;
-    // Fit: the whole canvas stays on screen whatever the window's shape.
-    m.scale = std::min(screen.x / reference.x, screen.y / reference.y);
-    m.offset = (screen - reference * m.scale) * 0.5f;
-    return m;
-}
 
 int fittedTextSize(int size, int minSize, int width, int room) {
     if (width <= room || room <= 0 || width <= 0 || minSize >= size) return size;
@@ -49,45 +29,18 @@ ScreenRect ScreenRect::intersect(const ScreenRect& o) const {
 }
 
 namespace {
-void collect(SceneObject* o, const CanvasMapping& map, const std::set<const SceneObject*>& viewports, bool clipped,
-             ScreenRect clip, std::vector<UiItem>& out) {
-    if (!o || !o->alive() || !o->activeSelf()) return;
-    UiItem item;
-    item.object = o;
-    item.mapping = map;
-    if (auto* r = o->getPart<UiRect>()) {
-        const UiRectArea a = r->worldArea();
-        const glm::vec2 tl = map.toScreen({a.x, a.y + a.height});
-        item.rect = {tl.x, tl.y, a.width * map.scale, a.height * map.scale};
-        item.hasRect = true;
-    }
-    item.clip = clip;
-    item.clipped = clipped;
-    out.push_back(item);
-    if (viewports.count(o)) {
-        clip = clipped ? clip.intersect(item.rect) : item.rect;
-        clipped = true;
-        // A viewport that shows nothing on screen (a list slid out of sight) hides all it holds:
-        // nothing under it can be drawn or touched.
-        const ScreenRect seen = clip.intersect({0.0f, 0.0f, map.screen.x, map.screen.y});
-        if (seen.w <= 0.0f || seen.h <= 0.0f) return;
-    }
-    // A nested canvas is a layer of its own.
-    for (SceneObject* c : o->children())
-        if (!c->getPart<UiCanvas>()) collect(c, map, viewports, clipped, clip, out);
+ScreenRect onScreen(const CanvasMapping& m, const UiRectArea& a) {
+    const glm::vec2 tl = m.toScreen({a.x, a.y + a.height});
+    return {tl.x, tl.y, a.width * m.scale, a.height * m.scale};
 }
 }  // namespace
 
 std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screen) {
-    std::set<const SceneObject*> viewports;
-    for (const UiScrollView* sv : rt.ui().scrollViews())
-        if (sv && sv->alive() && sv->object().alive())
-            if (SceneObject* vp = sv->viewport.get()) viewports.insert(vp);
     std::vector<UiItem> out;
-    for (const UiCanvas* canvas : rt.ui().shownCanvases()) {
-        const CanvasMapping map = canvasMapping(canvas->size(), screen);
-        collect(&canvas->object(), map, viewports, false, {}, out);
-    }
+    for (const UiCanvasDraw& layer : rt.ui().drawOrder(screen))
+        for (const UiDrawItem& d : layer.items)
+            out.push_back({d.object, layer.mapping, onScreen(layer.mapping, d.area),
+                           d.clipped ? onScreen(layer.mapping, d.clip) : ScreenRect{}, d.clipped});
     return out;
 }
 
@@ -607,7 +560,6 @@ void UiRenderer::build(const Runtime& rt, glm::ivec2 drawable, bool deferred) {
     std::vector<const UiImage*> images;
     std::vector<const UiLabel*> labels;
     for (const UiItem& item : collectUi(rt, glm::vec2(drawable))) {
-        if (!item.hasRect) continue;
         // Rows of a list scrolled out of its viewport cost nothing.
         if (item.clipped) {
             const ScreenRect seen = item.clip.intersect(item.rect);

@@ -18,16 +18,6 @@ namespace pw {
 
 class TextShaper;
 
-// A canvas's reference rectangle fitted into the screen, aspect kept, centred.
-struct CanvasMapping {
-    float scale = 1.0f;
-    glm::vec2 offset{0.0f};  // screen pixels of the canvas origin, from the bottom left
-    glm::vec2 screen{0.0f};
-    glm::vec2 toScreen(glm::vec2 canvas) const;  // screen pixels, y down from the top
-    glm::vec2 toCanvas(glm::vec2 screenPoint) const;
-};
-CanvasMapping canvasMapping(glm::vec2 referenceSize, glm::vec2 screenSize);
-
 // The pixel size a label is drawn at: its size, or smaller down to minSize when the text's
 // width at that size (widthAtSize) is more than room; never below minSize.
 int fittedTextSize(int size, int minSize, int widthAtSize, int room);
@@ -47,9 +37,9 @@ struct UiItem {
     ScreenRect rect;
     ScreenRect clip;
     bool clipped = false;
-    bool hasRect = false;  // the object has a rectangle of its own
 };
-// Every active element with a rectangle, canvases in order, each tree depth first.
+// The engine's draw order on a screen of that size: every shown element with a rectangle,
+// canvases in order, each tree depth first.
 std::vector<UiItem> collectUi(const Runtime& rt, glm::vec2 screenSize);
 
 // Button looks: lighter under the pointer, darker pressed, grey when not usable.

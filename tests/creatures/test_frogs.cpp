@@ -512,6 +512,33 @@ TEST_F(DrivenFrog, AnyFrogsAnimationClearsAnotherFrogsGuts) {
     EXPECT_EQ(gutsCount(), 0u);
 }
 
+TEST_F(DrivenFrog, KeysPlayAnimationsAndStepThroughSkinsBothWays) {
+    frog->addPart<FrogKeys>().controller = fc;
+    frames(1);
+    const struct {
+        const char* key;
+        const char* trigger;  // or null
+        int skin;             // or -1
+    } presses[] = {
+        {"3", "Crawl", -1}, {"8", "TurnRight", -1}, {"9", nullptr, 0}, {"9", nullptr, 1},
+        {"0", nullptr, 0},  {"0", nullptr, 5},  // round to the last
+        {"9", nullptr, 0},  {"5", "Swim", -1},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.key);
+        clearTriggers(*anim);
+        rt.input().pressKey(p.key);
+        frames(2);  // held: it counts once
+        rt.input().releaseKey(p.key);
+        if (p.trigger) {
+            EXPECT_TRUE(anim->triggerSet(p.trigger));
+        }
+        if (p.skin >= 0) {
+            EXPECT_EQ(skin->sharedMaterial, skins[size_t(p.skin)]);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the pond scene
 
 struct PondFrogs : ::testing::Test {

@@ -313,6 +313,68 @@ TEST(UiHitTest, TopmostElementByCanvasOrderThenTree) {
     expectArea(layers[0].items[8].clip, 700, 0, 200, 100);
 }
 
+// The same rule on a screen: each canvas fitted into it, a point in pixels from the top left.
+TEST(UiHitTest, PointerOnTheScreenFindsTheElementAndWhatTakesItsReports) {
+    Screen s;                              // 1000 x 500 on 2000 x 1200: scale 2, 100 px above and below
+    const glm::vec2 kScreenSize{2000, 1200};
+    auto at = [](glm::vec2 canvas) { return glm::vec2(canvas.x * 2.0f, 1100.0f - canvas.y * 2.0f); };
+
+    UiRect& stick = s.box("stick", nullptr, {0, 0}, {200, 200});
+    stick.object().addPart<UiJoystick>();
+    s.box("knob", &stick.object(), {50, 50}, {100, 100}).object().addPart<UiImage>();
+    UiRect& back = s.box("back", nullptr, {0, 300}, {300, 200});
+    back.object().addPart<UiImage>();
+    s.box("off", &back.object(), {0, 0}, {100, 100}).object().addPart<UiImage>().enabled = false;
+    UiRect& list = s.box("list", nullptr, {600, 100}, {300, 300});
+    auto& sv = list.object().addPart<UiScrollView>();
+    UiRect& vp = s.box("viewport", &list.object(), {10, 10}, {280, 280});
+    UiRect& content = s.box("content", &vp.object(), {0, 0}, {280, 280});
+    sv.viewport = &vp.object();
+    sv.content = &content.object();
+    UiRect& row = s.box("row", &content.object(), {0, 0}, {280, 50});
+    row.object().addPart<UiImage>();
+    row.object().addPart<UiButton>();
+    // Drawn over everything, yet the pointer goes through it.
+    s.box("frame", nullptr, {0, 0}, {1000, 500}).object().addPart<UiImage>().letsPointerThrough = true;
+
+    const struct {
+        glm::vec2 canvas;
+        const char *element, *target;
+        bool scrolls;
+    } cases[] = {
+        {{100, 100}, "knob", "stick", false},  // a child of the stick reports to the stick
+        {{20, 20}, "stick", "stick", false},   // the stick itself takes the pointer
+        {{605, 250}, "list", "list", true},    // the scroll view's margin round its viewport
+        {{700, 130}, "row", "row", true},      // a row of the list scrolls it
+        {{50, 350}, "back", "back", false},    // a switched-off image lets the pointer through
+        {{500, 450}, nullptr, nullptr, false}, // only the frame is here
+        {{500, 520}, nullptr, nullptr, false}, // above the canvas, on the screen's margin
+    };
+    auto name = [](const SceneObject* o) { return o ? o->name : std::string("(none)"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.canvas.x << "," << c.canvas.y);
+        const UiHit hit = s.rt.ui().pointerAt(at(c.canvas), kScreenSize);
+        EXPECT_EQ(name(hit.element), c.element ? c.element : "(none)");
+        EXPECT_EQ(name(hit.target), c.target ? c.target : "(none)");
+        if (!hit) continue;
+        EXPECT_EQ(hit.mapping.scale, 2.0f);
+        expectNear(hit.mapping.offset, {0, 100});
+        EXPECT_EQ(s.rt.ui().scrollViewOf(hit.element), c.scrolls ? &sv : nullptr);
+    }
+
+    // A list slid off the screen leaves out all it holds, on that screen only.
+    list.anchoredPosition.x = 1200.0f;
+    auto names = [&](glm::vec2 screen) {
+        std::vector<std::string> out;
+        for (const auto& layer : s.rt.ui().drawOrder(screen))
+            for (const auto& item : layer.items) out.push_back(item.object->name);
+        return out;
+    };
+    EXPECT_EQ(names(kScreenSize), (std::vector<std::string>{"stick", "knob", "back", "off", "list", "viewport", "frame"}));
+    EXPECT_EQ(names({}), (std::vector<std::string>{"stick", "knob", "back", "off", "list", "viewport", "content", "row",
+                                                   "frame"}));
+}
+
 TEST(UiJoystickValues, StayInRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {

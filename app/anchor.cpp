@@ -1,1 +1,0 @@
-namespace pw { int appLibraryAnchor = 0; }
