@@ -494,9 +494,10 @@ bool FileSettings::save(std::string& reason) {
             std::string ignored;
             ok = readFile(path_, current, err) && writeFileSynced(bakTmp, current, ignored);
         }
-        if (ok && ::rename(bakTmp.c_str(), bak.c_str()) != 0) {
-            ::unlink(bakTmp.c_str());
-        }
+        if (ok) ::rename(bakTmp.c_str(), bak.c_str());
+        // Gone after a rename, except when the backup already was this very file (a run
+        // killed between its two renames leaves them linked): then rename does nothing.
+        ::unlink(bakTmp.c_str());
         // Without a fresh backup the rename below is still atomic, so go on.
     }
 

@@ -364,7 +364,7 @@ std::vector<UiCanvasDraw> UiSystem::drawOrder(glm::vec2 screen) const {
     }
     const bool onScreen = screen.x > 0.0f && screen.y > 0.0f;
     for (UiCanvas* c : shownCanvases())
-        out.push_back({c, onScreen ? canvasMapping(c->referenceSize, screen) : CanvasMapping{}, {}});
+        out.push_back({c, onScreen ? canvasMapping(c->size(), screen) : CanvasMapping{}, {}});
 
     for (auto& layer : out) {
         // Depth first, parents before children; a nested canvas draws as its own layer.

@@ -263,10 +263,9 @@ InputMapper::Command InputMapper::handle(const SDL_Event& e, Runtime& rt, glm::v
                 const bool first = touch_.fingers() == 0 && fingerPresses_.empty();
                 // A finger that lands on a button while another one holds the stick (or
                 // anything else) presses that button on its own, and is no camera gesture.
-                Hit hit;
-                if (!first && hitTest(rt, p, drawable, hit) && hit.object->getPart<UiButton>()) {
-                    fingerPresses_[id] = hit.object;
-                    rt.ui().queuePointerDown(hit.object);
+                if (const UiHit hit = rt.ui().pointerAt(p, drawable); !first && hit && hit.target->getPart<UiButton>()) {
+                    fingerPresses_[id] = hit.target;
+                    rt.ui().queuePointerDown(hit.target);
                     break;
                 }
                 touch_.down(id, win);
@@ -280,8 +279,7 @@ InputMapper::Command InputMapper::handle(const SDL_Event& e, Runtime& rt, glm::v
                 if (auto it = fingerPresses_.find(id); it != fingerPresses_.end()) {
                     if (SceneObject* o = it->second.get()) {
                         rt.ui().queuePointerUp(o);
-                        Hit hit;
-                        if (UiButton* b = o->getPart<UiButton>(); b && hitTest(rt, p, drawable, hit) && hit.object == o)
+                        if (UiButton* b = o->getPart<UiButton>(); b && rt.ui().pointerAt(p, drawable).target == o)
                             rt.ui().queueClick(b);
                     }
                     fingerPresses_.erase(it);

@@ -380,6 +380,21 @@ TEST_F(FileSettingsTest, SavesUseTemporaryNamesOfTheirOwnAndLeftoversGoAtTheNext
     EXPECT_TRUE(warnings.empty());
 }
 
+// A copy killed between its two renames leaves the file and its backup as one file under two
+// names; rename onto the same file does nothing, which must not leave the new link behind.
+TEST_F(FileSettingsTest, BackupThatIsTheFileItselfLeavesNoTemporaryLink) {
+    spit(file(), R"({"version": 1, "points": 5})");
+    ASSERT_EQ(::link(file().c_str(), bak().c_str()), 0);
+    {
+        auto s = open(dir);
+        s.writeInt("points", 6);
+        s.writeInt("points", 7);
+    }
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(FileSettings(dir.string()).readInt("points"), 7);
+    EXPECT_NE(slurp(bak()).find("\"points\": 6"), std::string::npos) << slurp(bak());
+}
+
 TEST_F(FileSettingsTest, MissingFileBesideABackupTakesTheBackup) {
     const std::string good = R"({"version": 1, "curTopLevel": 40, "curWordOrder": 40, "points": 400})";
     const std::map<std::string, int32_t> goodValues = {{"curTopLevel", 40}, {"curWordOrder", 40}, {"points", 400}};
