@@ -423,7 +423,7 @@ EMSCRIPTEN_KEEPALIVE char* pw_where(const char* what) {
         const glm::vec2 drawable(game.window.drawableSize()), window(game.window.windowSize());
         const float toCss = drawable.x > 0 ? window.x / drawable.x : 1.0f;
         for (const pw::UiItem& item : pw::collectUi(rt, drawable)) {
-            if (item.object != target || !item.hasRect) continue;
+            if (item.object != target) continue;
             pw::ScreenRect r = item.clipped ? item.rect.intersect(item.clip) : item.rect;
             if (r.w <= 0 || r.h <= 0) break;
             char line[96];

@@ -384,7 +384,7 @@ TEST_F(FileSettingsTest, SavesUseTemporaryNamesOfTheirOwnAndLeftoversGoAtTheNext
 // names; rename onto the same file does nothing, which must not leave the new link behind.
 TEST_F(FileSettingsTest, BackupThatIsTheFileItselfLeavesNoTemporaryLink) {
     spit(file(), R"({"version": 1, "points": 5})");
-    ASSERT_EQ(::link(file().c_str(), bak().c_str()), 0);
+    if (::link(file().c_str(), bak().c_str()) != 0) GTEST_SKIP() << "this file system has no hard links";
     {
         auto s = open(dir);
         s.writeInt("points", 6);
