@@ -146,26 +146,7 @@ const char* const kGirlVoice = "en-us+f3";  // the girl's own lines
 // Every spoken clip at one level (kSpeechLevel over its sounding part, the peak under
 // -1 dBFS), with a few milliseconds of fade at each end: espeak's cut can fall mid-wave.
 AudioClip::Samples levelled(AudioClip::Samples s, int rate) {
-    const size_t w = size_t(std::max(1, rate / 100));
-    std::vector<double> energy;
-    for (size_t i = 0; i + w <= s.size(); i += w) {
-        double e = 0.0;
-        for (size_t k = i; k < i + w; ++k) e += double(s[k]) * double(s[k]);
-        energy.push_back(e / double(w) / (32768.0 * 32768.0));
-    }
-    const double loudest = energy.empty() ? 0.0 : *std::max_element(energy.begin(), energy.end());
-    double sum = 0.0;
-    size_t n = 0;
-    for (double e : energy)
-        if (e > loudest * 1e-3) {
-            sum += e;
-            ++n;
-        }
-    int peak = 0;
-    for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
-    double gain = 1.0;
-    if (n > 0 && peak > 0)
-        gain = std::min(std::pow(10.0, kSpeechLevel / 20.0) / std::sqrt(sum / double(n)), 0.89 * 32768.0 / peak);
+    const double gain = loudnessGain(s, rate, kSpeechLevel, 32768.0);
     const size_t fade = std::min(s.size() / 2, size_t(rate / 300));
     for (size_t i = 0; i < s.size(); ++i) {
         double g = gain;

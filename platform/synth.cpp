@@ -64,28 +64,8 @@ public:
     // Scaled so that the clip's sounding part (its 10 ms stretches within 30 dB of the
     // loudest) has the RMS level `loudness` in dBFS; the peak stays under -1 dBFS.
     ClipRef finish(const std::string& name, double loudness) {
-        const size_t w = size_t(std::max(1, rate_ / 100));
-        std::vector<double> energy;
-        for (size_t i = 0; i + w <= s_.size(); i += w) {
-            double e = 0.0;
-            for (size_t k = i; k < i + w; ++k) e += double(s_[k]) * s_[k];
-            energy.push_back(e / double(w));
-        }
-        const double loudest = energy.empty() ? 0.0 : *std::max_element(energy.begin(), energy.end());
-        double sum = 0.0;
-        size_t n = 0;
-        for (double e : energy)
-            if (e > loudest * 1e-3) {
-                sum += e;
-                ++n;
-            }
-        float peak = 0.0f;
-        for (float v : s_) peak = std::max(peak, std::fabs(v));
-        if (n > 0 && peak > 0.0f) {
-            double gain = std::pow(10.0, loudness / 20.0) / std::sqrt(sum / double(n));
-            gain = std::min(gain, 0.89 / double(peak));
-            for (float& v : s_) v *= float(gain);
-        }
+        const double gain = loudnessGain(s_, rate_, loudness, 1.0);
+        for (float& v : s_) v *= float(gain);
         AudioClip::Samples out(s_.size());
         std::transform(s_.begin(), s_.end(), out.begin(), &AudioClip::fromFloat);
         s_ = {};
