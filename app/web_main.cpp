@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/camera_switch.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/state_dump.h"
@@ -269,8 +270,12 @@ struct WebGame {
                     case SDL_WINDOWEVENT_FOCUS_GAINED: audio.setMuted(false); break;
                     default: break;
                 }
-            } else if (input.handle(e, rt, windowSize, drawable) == InputMapper::Command::ToggleFullscreen) {
-                window.toggleFullscreen();
+            } else {
+                switch (input.handle(e, rt, windowSize, drawable)) {
+                    case InputMapper::Command::ToggleFullscreen: window.toggleFullscreen(); break;
+                    case InputMapper::Command::SwitchCamera: switchCamera(rt); break;
+                    case InputMapper::Command::None: break;
+                }
             }
         }
     }
