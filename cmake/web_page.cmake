@@ -86,5 +86,7 @@ foreach(name bare cubes)
   target_link_libraries(bench_web_${name} PRIVATE glm::glm ${PW_LIB_SDL2})
   target_link_options(bench_web_${name} PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
-    --shell-file ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/page.html)
+    --shell-file ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/page.html
+    # Debian's emscripten 3.1.6 fails while minifying an HTML output; the pages are tiny.
+    -sMINIFY_HTML=0)
 endforeach()

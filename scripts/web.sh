@@ -166,7 +166,11 @@ case "$what" in
     echo "web: the page's test ran in $((SECONDS - t0)) s"
     ;;
   bench)
-    cmake --build "$out" -j"$jobs" --target bench_web_bare bench_web_cubes >/dev/null
+    if ! cmake --build "$out" -j"$jobs" --target bench_web_bare bench_web_cubes >"$out/bench-build.log" 2>&1; then
+      cat "$out/bench-build.log"
+      echo "web: the reference pages did not build" >&2
+      exit 1
+    fi
     node bench/web/run.mjs "$out"
     ;;
   serve)
