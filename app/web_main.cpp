@@ -23,14 +23,14 @@
 #include "app/state_dump.h"
 #include "content/clips.h"
 #include "game/globals.h"
-#include "platform/audio_out.h"
-#include "platform/gl.h"
-#include "platform/input_map.h"
-#include "platform/scene_renderer.h"
-#include "platform/text.h"
-#include "platform/ui_renderer.h"
-#include "platform/web/packed_clips.h"
-#include "platform/window.h"
+#include "platform/audio/audio_out.h"
+#include "platform/render/gl.h"
+#include "platform/window/input_map.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/text/text.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/audio/packed_clips_web.h"
+#include "platform/window/window.h"
 #include "ui/ui_manager.h"
 
 // ---- the page's side ----
@@ -488,7 +488,7 @@ int main() {
     }
     game->times.mark("renderers");
     std::string clipProblem;
-    game->clips = std::make_shared<PackedClipProvider>(kClipPack, clipProblem);
+    game->clips = std::make_shared<PackedClipProvider>(kClipPack, girlVoiceLines(), clipProblem);
     setClipProvider(game->clips);
     if (!clipProblem.empty()) std::fprintf(stderr, "pondwords: %s\n", clipProblem.c_str());
     // The page's audio starts suspended; SDL resumes it at the first tap.

@@ -22,17 +22,17 @@
 #include "content/clips.h"
 #include "game/dictionary.h"
 #include "game/globals.h"
-#include "platform/audio_out.h"
-#include "platform/gl.h"
-#include "platform/input_map.h"
-#include "platform/program_cache.h"
-#include "platform/scene_renderer.h"
-#include "platform/screenshot.h"
-#include "platform/speech.h"
-#include "platform/text.h"
-#include "platform/thread_policy.h"
-#include "platform/ui_renderer.h"
-#include "platform/window.h"
+#include "platform/audio/audio_out.h"
+#include "platform/render/gl.h"
+#include "platform/window/input_map.h"
+#include "platform/render/program_cache.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/audio/speech.h"
+#include "platform/text/text.h"
+#include "platform/window/thread_policy.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/window/window.h"
 
 namespace pw {
 
@@ -117,7 +117,7 @@ int runWindowed(const Options& opts) {
     // The scene builder asks for its sounds while the scene loads: they are read from the
     // last run's cache (or made, on a thread of their own) while the window opens.
     auto clips = std::async(std::launch::async,
-                            [] { return makePreparedClipProvider(dictionaryWords(), defaultClipCacheDir()); });
+                            [] { return makePreparedClipProvider(sceneClipRequest(), defaultClipCacheDir()); });
 
     // Fontconfig and the fonts take milliseconds to start: they are found and opened while the
     // window opens. The shaper is this thread's once the result is taken.

@@ -29,10 +29,10 @@
 #include <SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/gl.h"
-#include "platform/meshes.h"
-#include "platform/shaders.h"
-#include "platform/window.h"
+#include "platform/render/gl.h"
+#include "platform/render/meshes.h"
+#include "platform/render/shaders.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # The game in a browser page (emscripten, WebGL2): the desktop's platform layer less what the
 # browser does otherwise (the window, GL loading, fontconfig, espeak-ng, threads, program
-# binaries), with the browser's own files from platform/web/ in their place, and the page's
+# binaries), with the browser's own files (platform/*/*_web.cpp) in their place, and the page's
 # files from web/. Made as static files in ${CMAKE_BINARY_DIR}/page, servable by any host.
 #
 # Inputs made by native tools, before this build (scripts/web.sh makes them):
@@ -15,22 +15,22 @@ foreach(lib SDL2_ttf harfbuzz freetype png16 z SDL2)
   find_library(PW_LIB_${lib} ${lib} REQUIRED)
 endforeach()
 
-set(PW_WEB_DESKTOP_ONLY window.cpp gl.cpp speech.cpp system_fonts.cpp builtin_fonts.cpp thread_policy.cpp shader_header.cpp)
+set(PW_WEB_DESKTOP_ONLY window/window.cpp render/gl.cpp audio/speech.cpp text/system_fonts.cpp text/builtin_fonts.cpp
+  window/thread_policy.cpp render/shader_header.cpp)
 set(PW_WEB_PLATFORM_SOURCES)
 foreach(src ${PW_PLATFORM_SOURCES})
-  get_filename_component(name ${src} NAME)
+  file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR}/platform ${src})
   if(NOT name IN_LIST PW_WEB_DESKTOP_ONLY)
     list(APPEND PW_WEB_PLATFORM_SOURCES ${src})
   endif()
 endforeach()
-file(GLOB PW_WEB_OWN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp)
 
-add_library(pw_platform STATIC ${PW_WEB_PLATFORM_SOURCES} ${PW_WEB_OWN_SOURCES})
+add_library(pw_platform STATIC ${PW_WEB_PLATFORM_SOURCES} ${PW_PLATFORM_WEB_SOURCES})
 target_include_directories(pw_platform PUBLIC ${PW_SDL2_INCLUDE})
-target_link_libraries(pw_platform PUBLIC pw_app ${PW_LIB_SDL2_ttf} ${PW_LIB_harfbuzz} ${PW_LIB_freetype}
+target_link_libraries(pw_platform PUBLIC pw_engine ${PW_LIB_SDL2_ttf} ${PW_LIB_harfbuzz} ${PW_LIB_freetype}
   ${PW_LIB_png16} ${PW_LIB_z} ${PW_LIB_SDL2})
 # gl.h takes its function types from GL ES 3.0's header.
-target_compile_definitions(pw_platform PUBLIC PW_GL_HEADER="platform/web/gl_types.h")
+target_compile_definitions(pw_platform PUBLIC PW_GL_HEADER="platform/render/gl_types_web.h")
 
 # The data package, preloaded before main: the two fonts and the spoken clips at fixed paths.
 set(PW_WEB_DATA ${CMAKE_BINARY_DIR}/page-data)
@@ -52,7 +52,7 @@ add_executable(pondwords_page app/web_main.cpp)
 add_dependencies(pondwords_page pondwords_page_data)
 set_target_properties(pondwords_page PROPERTIES OUTPUT_NAME pondwords SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${PW_WEB_PAGE})
-target_link_libraries(pondwords_page PRIVATE pw_platform)
+target_link_libraries(pondwords_page PRIVATE pw_app pw_platform)
 target_link_options(pondwords_page PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -1,30 +1,17 @@
-#include "clips.h"
+#include "content/clips.h"
 
-#include <map>
+#include "game/dictionary.h"
 
 namespace pw {
 
 namespace {
 std::shared_ptr<ClipProvider>& current() {
-    static std::shared_ptr<ClipProvider> p = std::make_shared<ClipProvider>();
+    static std::shared_ptr<ClipProvider> p = std::make_shared<SilentSceneClips>();
     return p;
-}
-// Silent clips are shared: a scene reload must not allocate them again.
-ClipRef silent(const std::string& name, float seconds, SoundKind kind) {
-    static std::map<std::string, ClipRef> cache;
-    auto& c = cache[name];
-    if (!c) c = makeSilentClip(name, seconds, 8000, kind);
-    return c;
 }
 }  // namespace
 
-ClipRef ClipProvider::word(int n, const std::string& text) {
-    return silent("word" + std::to_string(n), 0.3f + 0.07f * float(text.size()), SoundKind::Speech);
-}
-
-ClipRef ClipProvider::letter(char c) { return silent(std::string("letter ") + c, 0.4f, SoundKind::Speech); }
-
-ClipRef ClipProvider::named(const std::string& name) {
+ClipRef SilentSceneClips::named(const std::string& name) {
     float len = 1.0f;
     SoundKind kind = SoundKind::Effect;
     if (name == "winMusic" || name == "music" || name == "initMusic") {
@@ -34,6 +21,18 @@ ClipRef ClipProvider::named(const std::string& name) {
     if (name == "footsteps") len = 0.5f;
     return silent(name, len, kind);
 }
+
+const VoiceLines& girlVoiceLines() {
+    static const VoiceLines m{
+        {"youAreRight", "you are right"}, {"hello", "hello"},       {"yoho", "yo ho"},
+        {"loveYou", "love you"},          {"cool", "cool"},         {"bestBody", "best buddy"},
+        {"laugh", "ha ha ha"},            {"keepCool", "keep cool"}, {"kityKity", "kitty kitty"},
+        {"amazing", "amazing"},           {"byBy", "bye bye"},      {"haveAniceDay", "have a nice day"},
+        {"relax", "relax"},               {"seeYa", "see ya"}};
+    return m;
+}
+
+ClipRequest sceneClipRequest() { return ClipRequest{dictionaryWords(), girlVoiceLines()}; }
 
 ClipProvider& clipProvider() { return *current(); }
 void setClipProvider(std::shared_ptr<ClipProvider> p) {

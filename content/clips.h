@@ -1,26 +1,26 @@
 #pragma once
-// Where the play scene gets its sounds. Headless runs use silent clips of a plausible
+// The clips the play scene is built with. Headless runs use silent clips of a plausible
 // length; the windowed game installs a provider that speaks and synthesises them.
-// Words, letter names and the girl's lines are SoundKind::Speech, the tunes Music.
 #include <memory>
 #include <string>
 
-#include "engine/audio.h"
+#include "engine/clip_provider.h"
 
 namespace pw {
 
-class ClipProvider {
+// The scene's named clips are: "countDown", "yes", "no", "waw", "winMusic", "run",
+// "footsteps", "loveYou", "cool", "bestBody", "laugh", "keepCool", "singHamp", "singPinko",
+// "meo1", "meo2", "kityKity", "croak", "splash", "music", "initMusic", ...
+class SilentSceneClips : public ClipProvider {
 public:
-    virtual ~ClipProvider() = default;
-    // The spoken word of word number n.
-    virtual ClipRef word(int n, const std::string& text);
-    // The sound of one letter pickup.
-    virtual ClipRef letter(char c);
-    // Every other clip by a name of the scene's: "countDown", "yes", "no", "waw", "winMusic",
-    // "run", "footsteps", "loveYou", "cool", "bestBody", "laugh", "keepCool", "singHamp",
-    // "singPinko", "meo1", "meo2", "kityKity", "croak", "splash", "music", "initMusic", ...
-    virtual ClipRef named(const std::string& name);
+    ClipRef named(const std::string& name) override;
 };
+
+// The girl's voice lines: clip name and what she says.
+const VoiceLines& girlVoiceLines();
+
+// Everything a platform should have spoken before play: the dictionary's words and her lines.
+ClipRequest sceneClipRequest();
 
 // The provider the scene builder uses; never null.
 ClipProvider& clipProvider();

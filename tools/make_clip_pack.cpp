@@ -6,26 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "game/dictionary.h"
-#include "platform/clip_pack.h"
-#include "platform/speech.h"
-#include "platform/synth.h"
+#include "content/clips.h"
+#include "platform/audio/clip_pack.h"
+#include "platform/audio/speech.h"
+#include "platform/audio/synth.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_clip_pack OUT.pack\n");
         return 2;
     }
-    auto speech = pw::makeSpeechClipProvider();
+    const pw::ClipRequest request = pw::sceneClipRequest();
+    auto speech = pw::makeSpeechClipProvider(request.voiceLines);
     std::vector<pw::PackedClip> clips;
     auto add = [&clips](std::string key, const pw::ClipRef& clip) {
         if (clip) clips.push_back({std::move(key), clip->name, clip->rate, clip->samples()});
     };
-    const std::vector<std::string> words = pw::dictionaryWords();
+    const std::vector<std::string>& words = request.words;
     for (size_t n = 0; n < words.size(); ++n) add(pw::packedWordKey(int(n), words[n]), speech->word(int(n), words[n]));
     for (char c = 'a'; c <= 'z'; ++c) add(pw::packedLetterKey(c), speech->letter(c));
+    // In the synthesiser's order, which names a stand-in for each of her lines too.
     for (const std::string& name : pw::synthClipNames()) {
-        if (!pw::voiceLineText(name).empty()) {
+        if (request.voiceLines.count(name)) {
             add(pw::packedNamedKey(name), speech->named(name));
         } else if (pw::ClipRef made = pw::synthesiseClip(name, 22050)) {
             // The synthesiser's own sounds are made in the page; the pack says how long each is.

@@ -645,7 +645,7 @@ TEST_F(PlayScene, TestBallFollowsItsOwnStickAndRisesOnThePressButton) {
 }  // namespace pw
 
 TEST(Clips, TheStandInsSayWhatTheyAreToTheMix) {
-    pw::ClipProvider p;  // the headless provider: silent clips
+    pw::SilentSceneClips p;  // the headless provider: silent clips
     EXPECT_EQ(p.word(3, "cat")->kind, pw::SoundKind::Speech);
     EXPECT_EQ(p.letter('c')->kind, pw::SoundKind::Speech);
     const std::pair<const char*, pw::SoundKind> named[] = {{"music", pw::SoundKind::Music},

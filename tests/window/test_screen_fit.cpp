@@ -15,9 +15,9 @@
 #include "engine/ui.h"
 #include "game/dictionary.h"
 #include "game/globals.h"
-#include "platform/input_map.h"
-#include "platform/text.h"
-#include "platform/ui_renderer.h"
+#include "platform/window/input_map.h"
+#include "platform/text/text.h"
+#include "platform/render/ui_renderer.h"
 
 namespace pw {
 namespace {

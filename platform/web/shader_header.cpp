@@ -1,9 +1,0 @@
-#include "platform/shaders.h"
-
-namespace pw::shaders {
-
-// WebGL2 is GL ES 3.0: its own version line, and fragment shaders have no default float
-// precision. highp everywhere: the fog and the atlas coordinates need it on phones.
-const char* const header = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-
-}  // namespace pw::shaders
