@@ -1,13 +1,14 @@
 #pragma once
 // Where the play scene's interface stands on a canvas of a given shape: the wide layout of a
-// desktop window, a tighter one for a landscape phone, and a portrait one.
+// desktop window, a tighter one for a landscape phone, a compact one for a short landscape
+// phone, and a portrait one.
 #include <glm/glm.hpp>
 
 #include "engine/runtime.h"
 
 namespace pw::scene {
 
-enum class ScreenForm { Wide, TightWide, Portrait };
+enum class ScreenForm { Wide, TightWide, CompactWide, Portrait };
 ScreenForm screenForm(glm::vec2 canvasSize);
 
 // Places every element of the interface (found by name under the canvas) for that size.

@@ -36,6 +36,7 @@ const Screen kScreens[] = {
     {"phone portrait", {412, 915}, 2.625f}, {"phone landscape", {915, 412}, 2.625f},
     {"desktop 1280", {1280, 720}, 1.0f},    {"desktop 1920", {1920, 1080}, 1.0f},
     {"small phone", {360, 640}, 3.0f},      {"tablet portrait", {768, 1024}, 2.0f},
+    {"small phone landscape", {640, 360}, 3.0f}, {"wide small phone", {780, 360}, 3.0f},
     // Further shapes: a longer phone either way, a tablet on its side, a window stood up,
     // an ultra-wide one and a square one.
     {"long phone landscape", {844, 390}, 3.0f}, {"long phone portrait", {390, 844}, 3.0f},

@@ -31,6 +31,8 @@ const Phone kPhones[] = {
     {"portrait", {412, 915}, 2.625f},
     {"landscape", {915, 412}, 2.625f},
     {"small portrait", {360, 640}, 3.0f},
+    {"small landscape", {640, 360}, 3.0f},
+    {"wide small landscape", {780, 360}, 3.0f},
 };
 
 glm::vec2 drawableOf(const Phone& p) { return glm::round(p.logical * p.ratio); }
