@@ -1,10 +1,12 @@
-// The posed figures: the girl's and the animals' states move their own parts, any state or
-// time stays finite; the splash and the splat of the effects.
+// The posed figures: the girl's and the animals' states move their own parts, her parts turn
+// about their joints, any state or time stays finite; the splash and the splat of the effects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/creature_poses.h"
 
@@ -36,6 +38,53 @@ TEST(GirlPose, StatesMoveTheLimbsTheirOwnWay) {
         const GirlPose p = girlPose(s, 1e6f, 1e9);
         for (float v : {p.armLeft, p.armRight, p.legLeft, p.legRight, p.lean, p.lift, p.breathe})
             EXPECT_TRUE(std::isfinite(v)) << s;
+    }
+}
+
+TEST(GirlPose, PartsTurnAboutTheirJointsWhereverSheStands) {
+    const auto parts = buildGirlParts();
+    ASSERT_EQ(parts.size(), size_t(GirlPart::Count));
+    GirlJoints joints{};
+    for (size_t i = 0; i < parts.size(); ++i) joints[i] = parts[i].joint;
+    const glm::mat4 world = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(4, 0, -2)), 1.2f, glm::vec3(0, 1, 0));
+    auto at = [](const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); };
+    // Standing still, every joint is where the figure has it, moved with her.
+    const GirlPlacement rest = posedGirl(GirlPose{}, world, joints);
+    for (GirlPart p : {GirlPart::Head, GirlPart::ArmLeft, GirlPart::ArmRight, GirlPart::LegLeft, GirlPart::LegRight}) {
+        const glm::vec3 j = at(rest[size_t(p)], glm::vec3(0.0f)), expected = at(world, joints[size_t(p)]);
+        EXPECT_NEAR(glm::length(j - expected), 0.0f, 1e-5f) << int(p);
+    }
+    EXPECT_NEAR(glm::length(at(rest[size_t(GirlPart::Body)], glm::vec3(0, 0.5f, 0)) - at(world, {0, 0.5f, 0})), 0.0f, 1e-5f)
+        << "the body is built in place";
+    // One change at a time, against standing still, in her own space: which part moves where.
+    struct Case {
+        const char* what;
+        GirlPose pose;
+        GirlPart part;
+        glm::vec3 point, direction;  // part-local point; figure-space direction
+        float atLeast;
+    };
+    auto with = [](auto change) {
+        GirlPose p;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"a leg swung forward puts its foot ahead", with([](GirlPose& p) { p.legLeft = 0.6f; }), GirlPart::LegLeft, {0, -0.5f, 0}, {0, 0, 1}, 0.2f},
+        {"the other leg swung back", with([](GirlPose& p) { p.legRight = -0.6f; }), GirlPart::LegRight, {0, -0.5f, 0}, {0, 0, -1}, 0.2f},
+        {"an arm swung forward", with([](GirlPose& p) { p.armRight = 1.0f; }), GirlPart::ArmRight, {0, -0.4f, 0}, {0, 0, 1}, 0.25f},
+        {"arms spread out to her sides", with([](GirlPose& p) { p.armSpread = 0.8f; }), GirlPart::ArmLeft, {0, -0.4f, 0}, {1, 0, 0}, 0.2f},
+        {"lifted whole", with([](GirlPose& p) { p.lift = 0.5f; }), GirlPart::LegRight, {0, -0.5f, 0}, {0, 1, 0}, 0.49f},
+        {"leaning forward tips the head ahead", with([](GirlPose& p) { p.lean = 0.8f; }), GirlPart::Head, {0, 0.15f, 0}, {0, 0, 1}, 0.5f},
+        {"breathing in raises the head", with([](GirlPose& p) { p.breathe = 1.1f; }), GirlPart::Head, {0, 0, 0}, {0, 1, 0}, 0.03f},
+        {"a nod dips the face", with([](GirlPose& p) { p.headNod = 0.5f; }), GirlPart::Head, {0, 0.15f, 0.15f}, {0, -1, 0}, 0.05f},
+    };
+    const GirlPlacement still = posedGirl(GirlPose{}, glm::mat4(1.0f), joints);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GirlPlacement moved = posedGirl(c.pose, glm::mat4(1.0f), joints);
+        const glm::vec3 d = at(moved[size_t(c.part)], c.point) - at(still[size_t(c.part)], c.point);
+        EXPECT_GT(glm::dot(d, c.direction), c.atLeast);
     }
 }
 
