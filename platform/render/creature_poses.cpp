@@ -1,6 +1,7 @@
 #include "platform/render/creature_poses.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -353,6 +354,70 @@ void butterflyPose(Rig& r, const std::string& s, float nt) {
 }
 
 }  // namespace
+
+GirlPose girlPose(const std::string& state, float normalizedTime, double seconds) {
+    GirlPose p;
+    std::string lower = state;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const float t = std::clamp(normalizedTime, 0.0f, 1.0f);
+    if (lower == "jump") {
+        const float arc = std::sin(kPi * t);
+        p.lift = 0.55f * arc;
+        p.legLeft = -0.9f * arc;
+        p.legRight = 0.5f * arc;
+        p.armLeft = p.armRight = 2.6f * arc;
+        p.armSpread = 0.15f + 0.4f * arc;
+        p.lean = 0.15f * arc;
+    } else if (lower == "falls") {
+        // Trip forward, lie a moment, push back up.
+        const float down = t < 0.3f ? t / 0.3f : (t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f);
+        p.lean = 1.35f * down;
+        p.lift = 0.08f * std::sin(kPi * t);
+        p.armLeft = p.armRight = 1.4f * down;
+        p.armSpread = 0.15f + 0.5f * down;
+        p.legLeft = 0.3f * down;
+        p.legRight = -0.2f * down;
+        p.headNod = -0.4f * down;
+    } else if (lower.find("run") != std::string::npos || lower.find("walk") != std::string::npos) {
+        const float s = std::sin(2.0f * kPi * normalizedTime);
+        p.legLeft = 0.75f * s;
+        p.legRight = -0.75f * s;
+        p.armLeft = -0.9f * s;
+        p.armRight = 0.9f * s;
+        p.lean = 0.18f;
+        p.lift = 0.05f * std::abs(std::cos(2.0f * kPi * normalizedTime));
+    } else {
+        const float b = float(std::sin(seconds * 2.0 * 3.14159265 / 3.0));
+        p.breathe = 1.0f + 0.03f * b;
+        p.armLeft = p.armRight = 0.05f * b;
+        p.headNod = 0.04f * b;
+    }
+    return p;
+}
+
+GirlPlacement posedGirl(const GirlPose& p, const glm::mat4& world, const GirlJoints& joints) {
+    GirlPlacement placed;
+    const glm::mat4 root = glm::rotate(glm::translate(world, glm::vec3(0, p.lift, 0)), p.lean, glm::vec3(1, 0, 0));
+    auto joint = [&](GirlPart which) { return joints[size_t(which)]; };
+    // The chest breathes about its own height, the head rides up with it.
+    const float chest = 0.74f;
+    glm::mat4 body = glm::translate(root, glm::vec3(0, chest, 0));
+    body = glm::translate(glm::scale(body, glm::vec3(1.0f, p.breathe, 1.0f)), glm::vec3(0, -chest, 0));
+    placed[size_t(GirlPart::Body)] = body;
+    const glm::vec3 lift(0, (p.breathe - 1.0f) * 0.4f, 0);
+    placed[size_t(GirlPart::Head)] =
+        glm::rotate(glm::translate(root, joint(GirlPart::Head) + lift), p.headNod, glm::vec3(1, 0, 0));
+    auto limb = [&](GirlPart which, float swing, float spread) {
+        glm::mat4 m = glm::translate(root, joint(which));
+        m = glm::rotate(m, spread, glm::vec3(0, 0, 1));
+        placed[size_t(which)] = glm::rotate(m, -swing, glm::vec3(1, 0, 0));
+    };
+    limb(GirlPart::ArmLeft, p.armLeft, p.armSpread);
+    limb(GirlPart::ArmRight, p.armRight, -p.armSpread);
+    limb(GirlPart::LegLeft, p.legLeft, 0.03f);
+    limb(GirlPart::LegRight, p.legRight, -0.03f);
+    return placed;
+}
 
 bool creatureFor(const std::string& model, Creature& out) {
     static const std::pair<const char*, Creature> names[] = {

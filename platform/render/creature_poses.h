@@ -1,6 +1,6 @@
 #pragma once
 // The pond's animals as jointed low-poly figures built in code, posed from their animation
-// state, and the looks of the particle effects. No GL here: the scene renderer uploads the
+// state, the girl's pose, and the looks of the particle effects. No GL here: the scene renderer uploads the
 // parts once and draws each with the matrix its pose gives.
 //
 // Figures stand on y 0 and face +z; their left is -x (the world is left-handed). Sizes match
@@ -53,6 +53,26 @@ struct FigurePose {
 // From the controller's current state and normalised time (loops may pass 1). A state the
 // figure does not know, or no controller at all (empty state), leaves it at rest.
 FigurePose figurePose(Creature c, const std::string& state, float normalizedTime);
+
+// ---- the girl ----
+
+struct GirlPose {
+    float armLeft = 0, armRight = 0;  // swing forward (radians, about x)
+    float legLeft = 0, legRight = 0;
+    float armSpread = 0.15f;          // out to the sides
+    float lean = 0;                   // whole body pitch forward
+    float lift = 0;                   // whole body up
+    float breathe = 1;                // chest scale
+    float headNod = 0;
+};
+// From the animation state's name and its normalised time: "Idle" breathes, a running state
+// swings the limbs, "Jump" leaps, "Falls" tumbles.
+GirlPose girlPose(const std::string& state, float normalizedTime, double seconds);
+// Her parts placed by `world` in a pose: part mesh -> world, in the order of GirlPart, each
+// turned about its joint (where buildGirlParts puts it).
+using GirlJoints = std::array<glm::vec3, size_t(GirlPart::Count)>;
+using GirlPlacement = std::array<glm::mat4, size_t(GirlPart::Count)>;
+GirlPlacement posedGirl(const GirlPose& pose, const glm::mat4& world, const GirlJoints& joints);
 
 // ---- particle effect looks ----
 

@@ -406,46 +406,6 @@ std::vector<GirlPartMesh> buildGirlParts() {
     return parts;
 }
 
-GirlPose girlPose(const std::string& state, float normalizedTime, double seconds) {
-    GirlPose p;
-    std::string lower = state;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const float t = std::clamp(normalizedTime, 0.0f, 1.0f);
-    if (lower == "jump") {
-        const float arc = std::sin(kPi * t);
-        p.lift = 0.55f * arc;
-        p.legLeft = -0.9f * arc;
-        p.legRight = 0.5f * arc;
-        p.armLeft = p.armRight = 2.6f * arc;
-        p.armSpread = 0.15f + 0.4f * arc;
-        p.lean = 0.15f * arc;
-    } else if (lower == "falls") {
-        // Trip forward, lie a moment, push back up.
-        const float down = t < 0.3f ? t / 0.3f : (t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f);
-        p.lean = 1.35f * down;
-        p.lift = 0.08f * std::sin(kPi * t);
-        p.armLeft = p.armRight = 1.4f * down;
-        p.armSpread = 0.15f + 0.5f * down;
-        p.legLeft = 0.3f * down;
-        p.legRight = -0.2f * down;
-        p.headNod = -0.4f * down;
-    } else if (lower.find("run") != std::string::npos || lower.find("walk") != std::string::npos) {
-        const float s = std::sin(2.0f * kPi * normalizedTime);
-        p.legLeft = 0.75f * s;
-        p.legRight = -0.75f * s;
-        p.armLeft = -0.9f * s;
-        p.armRight = 0.9f * s;
-        p.lean = 0.18f;
-        p.lift = 0.05f * std::abs(std::cos(2.0f * kPi * normalizedTime));
-    } else {
-        const float b = float(std::sin(seconds * 2.0 * 3.14159265 / 3.0));
-        p.breathe = 1.0f + 0.03f * b;
-        p.armLeft = p.armRight = 0.05f * b;
-        p.headNod = 0.04f * b;
-    }
-    return p;
-}
-
 std::vector<uint8_t> rippleFrame(int frame, int frames, int size) {
     size = std::max(size, 1);
     frames = std::max(frames, 1);

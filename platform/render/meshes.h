@@ -54,26 +54,13 @@ MeshData buildModel(const std::string& name, Detail detail = Detail::Near);
 bool isKnownModel(const std::string& name);
 const std::vector<std::string>& modelNames();
 
-// The girl is drawn in parts so that her pose can move them.
+// The girl is drawn in parts so that her pose (platform/render/creature_poses.h) can move them.
 enum class GirlPart { Body, Head, ArmLeft, ArmRight, LegLeft, LegRight, Count };
 struct GirlPartMesh {
     MeshData mesh;      // built around its joint at the origin
     glm::vec3 joint;    // where the joint sits on the figure at rest
 };
 std::vector<GirlPartMesh> buildGirlParts();
-
-struct GirlPose {
-    float armLeft = 0, armRight = 0;  // swing forward (radians, about x)
-    float legLeft = 0, legRight = 0;
-    float armSpread = 0.15f;          // out to the sides
-    float lean = 0;                   // whole body pitch forward
-    float lift = 0;                   // whole body up
-    float breathe = 1;                // chest scale
-    float headNod = 0;
-};
-// From the animation state's name and its normalised time: "Idle" breathes, a running state
-// swings the limbs, "Jump" leaps, "Falls" tumbles.
-GirlPose girlPose(const std::string& state, float normalizedTime, double seconds);
 
 // One frame of the ripple flip-book: size x size RGBA, tiling, frame in 0..frames-1.
 std::vector<uint8_t> rippleFrame(int frame, int frames, int size);

@@ -20,7 +20,6 @@ namespace pw {
 
 namespace {
 constexpr glm::vec3 kHorizon{0.78f, 0.88f, 0.96f};
-constexpr glm::vec2 kFog{45.0f, 170.0f};  // fog starts, fog is at its thickest
 constexpr glm::vec3 kZenith{0.33f, 0.58f, 0.9f};
 constexpr glm::vec3 kBelow{0.42f, 0.6f, 0.35f};
 
@@ -78,24 +77,9 @@ unsigned newTexture(bool repeat, bool mipmapped) {
     return t;
 }
 
-// The largest of a placement's three scales.
-float largestScale(const glm::mat4& world) {
-    return std::max(
-        {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
-}
-
 float hash1(float x) {
     float h = std::sin(x * 91.345f) * 47453.5453f;
     return h - std::floor(h);
-}
-
-bool isPlainWhite(const glm::vec4& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
-
-// Plain one-sided models that may stand still long enough to be merged.
-bool stillKind(const std::string& mesh) {
-    // Lily pads lie on the water, always seen from above like the water itself.
-    return mesh == "tree" || mesh == "rock" || mesh == "reed" || mesh == "bush" || mesh == "lilypad" || mesh == "cube" ||
-           mesh == "sphere" || mesh == "cylinder" || !isKnownModel(mesh);
 }
 
 // Not among the shared loader's functions; only this renderer turns the winding round.
@@ -112,26 +96,6 @@ glm::vec3 skyColour(const glm::vec3& direction, const glm::vec3& sunDir) {
     return glm::min(c + glm::vec3(1.0f, 0.95f, 0.8f) * glow * 0.35f, glm::vec3(1.0f));
 }
 
-Frustum::Frustum(const glm::mat4& m) {
-    // Each plane from the rows of the matrix: w +- x, w +- y, w +- z.
-    for (int i = 0; i < 3; ++i) {
-        const glm::vec4 row(m[0][i], m[1][i], m[2][i], m[3][i]);
-        const glm::vec4 w(m[0][3], m[1][3], m[2][3], m[3][3]);
-        planes[i * 2] = w + row;
-        planes[i * 2 + 1] = w - row;
-    }
-    for (auto& p : planes) {
-        const float len = glm::length(glm::vec3(p));
-        if (len > 0.0f) p /= len;
-    }
-}
-
-bool Frustum::sees(const glm::vec3& c, float radius) const {
-    for (const auto& p : planes)
-        if (glm::dot(glm::vec3(p), c) + p.w < -radius) return false;
-    return true;
-}
-
 glm::vec3 litColour(const glm::vec3& colour, const glm::vec3& normal, const Light& light) {
     // As the lit program's vertex stage works it out.
     const glm::vec3 n = glm::normalize(normal);
@@ -139,89 +103,6 @@ glm::vec3 litColour(const glm::vec3& colour, const glm::vec3& normal, const Ligh
     const glm::vec3 ambient = glm::mix(light.groundAmbient, light.skyAmbient, n.y * 0.5f + 0.5f);
     return colour * (ambient + light.colour * diffuse);
 }
-
-bool groundHidesSky(const glm::mat4& viewProj, const glm::vec3& groundCentre, float groundRadius, float reach) {
-    const glm::mat4 inv = glm::inverse(viewProj);
-    auto at = [&](float x, float y, float z) {
-        const glm::vec4 p = inv * glm::vec4(x, y, z, 1.0f);
-        return std::abs(p.w) > 1e-12f ? glm::vec3(p) / p.w : glm::vec3(0.0f);
-    };
-    // What the corner rays see bounds what every ray between them sees: the rays that meet
-    // the plane that near form a convex cone, and where they meet it a convex patch.
-    for (float x : {-1.0f, 1.0f})
-        for (float y : {-1.0f, 1.0f}) {
-            const glm::vec3 from = at(x, y, -1.0f), to = at(x, y, 1.0f);
-            const glm::vec3 d = to - from;
-            const float len = glm::length(d);
-            if (!(len > 0.0f)) return false;
-            const glm::vec3 dir = d / len;
-            const float above = from.y - groundCentre.y;
-            if (above <= 0.0f || dir.y >= 0.0f) return false;
-            const float t = above / -dir.y;
-            if (!(t <= reach)) return false;
-            const glm::vec3 hit = from + dir * t;
-            if (glm::length(glm::vec2(hit.x - groundCentre.x, hit.z - groundCentre.z)) > groundRadius) return false;
-        }
-    return true;
-}
-
-void cutPast(const MeshData& mesh, const glm::mat4& world, const glm::vec3& eye, float start, const Frustum& frustum,
-             MeshData& out) {
-    out.vertices.clear();
-    out.indices.clear();
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
-    const size_t count = mesh.vertices.size();
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const uint32_t* tri = &mesh.indices[i];
-        if (std::max({tri[0], tri[1], tri[2]}) >= count) continue;
-        Vertex v[3];
-        float past[3];
-        for (int k = 0; k < 3; ++k) {
-            const Vertex& m = mesh.vertices[tri[k]];
-            v[k] = m;
-            v[k].position = glm::vec3(world * glm::vec4(m.position, 1.0f));
-            v[k].normal = normalMat * m.normal;
-            v[k].uv = glm::vec2(glm::length(v[k].position - eye), 0.0f);
-            past[k] = v[k].uv.x - start;
-        }
-        if (!(past[0] > 0.0f) && !(past[1] > 0.0f) && !(past[2] > 0.0f)) continue;
-        const glm::vec3 centre = (v[0].position + v[1].position + v[2].position) / 3.0f;
-        const float radius = std::max({glm::length(v[0].position - centre), glm::length(v[1].position - centre),
-                                       glm::length(v[2].position - centre)});
-        if (!frustum.sees(centre, radius)) continue;
-        // The face's corners past the line, and where its edges cross it: at most four.
-        Vertex kept[4];
-        int n = 0;
-        for (int a = 0; a < 3; ++a) {
-            const int b = (a + 1) % 3;
-            if (past[a] >= 0.0f) kept[n++] = v[a];
-            if ((past[a] >= 0.0f) != (past[b] >= 0.0f) && n < 4) {
-                const float t = past[a] / (past[a] - past[b]);
-                Vertex& c = kept[n++];
-                c.position = glm::mix(v[a].position, v[b].position, t);
-                c.normal = glm::mix(v[a].normal, v[b].normal, t);
-                c.colour = glm::mix(v[a].colour, v[b].colour, t);
-                c.uv = glm::mix(v[a].uv, v[b].uv, t);
-            }
-        }
-        const auto base = uint32_t(out.vertices.size());
-        for (int k = 0; k < n; ++k) {
-            const float len = glm::length(kept[k].normal);
-            kept[k].normal = len > 0.0f ? kept[k].normal / len : glm::vec3(0, 1, 0);
-            out.vertices.push_back(kept[k]);
-        }
-        for (int k = 1; k + 1 < n; ++k) out.indices.insert(out.indices.end(), {base, base + uint32_t(k), base + uint32_t(k + 1)});
-    }
-}
-
-const AnimationController* animationFor(const SceneObject& o) {
-    for (const SceneObject* a = &o; a; a = a->parent())
-        for (const auto& part : a->parts())
-            if (const auto* c = dynamic_cast<const AnimationController*>(part.get()); c && c->graph) return c;
-    return nullptr;
-}
-
-glm::vec4 tintOf(const Renderer& r) { return r.sharedMaterial ? r.sharedMaterial->colour : r.colour; }
 
 int waterFrameFor(const std::string& material, double seconds) {
     const std::string prefix = "water";
@@ -306,31 +187,11 @@ std::vector<uint8_t> letterCard(const std::vector<uint8_t>& rgba, int width, int
     return out;
 }
 
-void addCard(MeshData& into, const MeshData& card, const glm::mat4& world, const glm::vec4& colour,
-             const glm::vec4& cell) {
-    StillMember placed;
-    placed.world = world;
-    placed.colour = glm::vec3(colour);
-    // The front, then the back with its glyph mirrored so that it reads from behind too.
-    const size_t front = into.vertices.size(), back = front + card.vertices.size();
-    appendStill(into, card, placed);
-    appendStillBack(into, card, placed);
-    for (size_t i = front; i < into.vertices.size(); ++i) {
-        glm::vec2& uv = into.vertices[i].uv;
-        if (i >= back) uv.x = 1.0f - uv.x;
-        uv = glm::vec2(cell.x, cell.y) + glm::clamp(uv, 0.004f, 0.996f) * glm::vec2(cell.z, cell.w);
-    }
-}
-
 SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
     if (!gl::loaded()) return;
-    for (auto& [name, m] : meshes_) release(m);
-    for (auto& m : girl_) release(m);
-    for (auto* set : {&figures_, &farFigures_})
-        for (auto& figure : *set)
-            for (auto& m : figure) release(m);
+    for (auto& m : meshes_) release(m);
     for (auto& piece : stillPieces_) {
         release(piece.near);
         release(piece.far);
@@ -372,38 +233,9 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
     if (const GLubyte* name = gl::GetString(GL_RENDERER))
         // Eighths of a 24-bit range keep depth steps under 5 cm at 80 m, across the meadow.
         if (gl::isSoftwareRenderer(reinterpret_cast<const char*>(name))) depthSlices_ = 8;
-    // Bounds of the posed figures: their parts at rest (each moved to its joint), with room
-    // for the poses to swing.
-    struct Bounds {
-        glm::vec3 lo{1e9f}, hi{-1e9f};
-        void add(const MeshData& m, const glm::vec3& offset) {
-            for (const auto& v : m.vertices) {
-                lo = glm::min(lo, v.position + offset);
-                hi = glm::max(hi, v.position + offset);
-            }
-        }
-        void out(glm::vec3& centre, float& radius) const {
-            if (lo.x > hi.x) return;
-            centre = (lo + hi) * 0.5f;
-            radius = glm::length(hi - lo) * 0.5f * 1.5f;
-        }
-    };
-    Bounds girl;
-    for (const auto& part : buildGirlParts()) {
-        girl_.push_back(upload(part.mesh));
-        girlJoints_.push_back(part.joint);
-        girl.add(part.mesh, part.joint);
-    }
-    girl.out(girlCentre_, girlRadius_);
-    for (int c = 0; c < int(Creature::Count); ++c) {
-        Bounds figure;
-        for (const auto& part : buildFigure(Creature(c))) {
-            figures_[size_t(c)].push_back(upload(part.mesh));
-            figure.add(part.mesh, glm::vec3(0.0f));
-        }
-        figure.out(figureCentre_[c], figureRadius_[c]);
-        for (const auto& part : buildFigure(Creature(c), Detail::Far)) farFigures_[size_t(c)].push_back(upload(part.mesh));
-    }
+    // The girl and the animals are posed on the CPU and drawn through the stream: their
+    // parts are kept as vertices only.
+    models_.buildFigures();
     quad_ = upload(makeQuad());
     WaterFrames frames = water ? water() : makeWaterFrames();
     frames.resize(kWaterFrames);
@@ -450,20 +282,11 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
     return true;
 }
 
-SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m, bool keepVertices) {
+SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m) {
     GpuMesh g;
-    if (keepVertices) g.cpu = std::make_shared<const MeshData>(m);
     g.count = int(m.indices.size());
     g.defaultColour = m.defaultColour;
-    if (!m.vertices.empty()) {
-        glm::vec3 lo(m.vertices[0].position), hi = lo;
-        for (const auto& v : m.vertices) {
-            lo = glm::min(lo, v.position);
-            hi = glm::max(hi, v.position);
-        }
-        g.centre = (lo + hi) * 0.5f;
-        g.radius = glm::length(hi - lo) * 0.5f;
-    }
+    boundsOf(m, g.centre, g.radius);
     g.vertexBytes = m.vertices.size() * sizeof(Vertex);
     g.indexBytes = m.indices.size() * sizeof(uint32_t);
     gl::GenVertexArrays(1, &g.vao);
@@ -480,11 +303,11 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& m, bool keepVertice
     return g;
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
-    const std::string key = isKnownModel(name) ? name : "cube";
-    auto it = meshes_.find(key);
-    if (it == meshes_.end()) it = meshes_.emplace(key, upload(buildModel(key))).first;
-    return it->second;
+const SceneRenderer::GpuMesh& SceneRenderer::mesh(MeshKind kind) {
+    GpuMesh& m = meshes_[std::min(size_t(kind), meshes_.size() - 1)];
+    if (!m.vao)
+        if (const ModelShape& shape = models_.model(kind); shape.mesh) m = upload(*shape.mesh);
+    return m;
 }
 
 void SceneRenderer::release(GpuMesh& m) {
@@ -500,13 +323,14 @@ void SceneRenderer::rebuildStill() {
         release(piece.far);
     }
     stillPieces_.clear();
-    // The models' own vertices, kept with their uploaded copies; the far ones only here.
-    auto model = [this](const std::string& name) -> const MeshData& { return *mesh(name).cpu; };
-    auto farModel = [this](const std::string& name) -> const MeshData& {
-        auto it = farModels_.find(name);
-        if (it == farModels_.end()) it = farModels_.emplace(name, buildModel(name, Detail::Far)).first;
-        return it->second;
+    stillBounds_.clear();
+    // The models' own vertices, as the frame's steps have them.
+    auto model = [this](const std::string& name) -> const MeshData& {
+        static const MeshData none;
+        const ModelShape& shape = models_.model(meshKindFor(name));
+        return shape.mesh ? *shape.mesh : none;
     };
+    auto farModel = [this](const std::string& name) -> const MeshData& { return models_.farModel(meshKindFor(name)); };
     // Squares small enough that what lies behind the camera is left out, large enough
     // that the draws stay few. Both sets come in the order of their squares.
     const float cell = 16.0f;
@@ -515,8 +339,9 @@ void SceneRenderer::rebuildStill() {
     for (size_t i = 0; i < near.size(); ++i) {
         if (near[i].empty()) continue;
         StillPiece piece;
-        piece.near = upload(near[i], false);
-        if (i < far.size() && !far[i].empty()) piece.far = upload(far[i], false);
+        piece.near = upload(near[i]);
+        if (i < far.size() && !far[i].empty()) piece.far = upload(far[i]);
+        stillBounds_.push_back({piece.near.centre, piece.near.radius, piece.far.vao != 0});
         stillPieces_.push_back(std::move(piece));
     }
 }
@@ -550,7 +375,7 @@ void SceneRenderer::use(ShaderProgram& p) {
 void SceneRenderer::flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour) {
     if (data.indices.empty()) return;
     if (!gpu.vao) {
-        gpu = upload(data, false);
+        gpu = upload(data);
     } else {
         gl::BindVertexArray(gpu.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
@@ -559,26 +384,12 @@ void SceneRenderer::flush(MeshData& data, GpuMesh& gpu, const glm::vec4& colour)
         refill(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBytes, data.indices.data(), data.indices.size() * sizeof(uint32_t));
         gpu.count = int(data.indices.size());
     }
-    MeshData* keep = stream_;
-    stream_ = nullptr;
     draw(gpu, glm::mat4(1.0f), colour);
-    stream_ = keep;
     data.vertices.clear();
     data.indices.clear();
 }
 
 void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::vec4& colour) {
-    if (stream_) {
-        if (!m.cpu) return;
-        StillMember placed;
-        placed.world = model;
-        placed.colour = glm::vec3(colour);
-        const size_t first = stream_->indices.size();
-        appendStill(*stream_, *m.cpu, placed);
-        if (streamTwoSided_) appendStillBack(*stream_, *m.cpu, placed);
-        dropFacesTurnedAway(*stream_, first, frame_.camPos);
-        return;
-    }
     ShaderProgram& p = current_ ? *current_ : lit_;
     p.set("uModel", model);
     p.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
@@ -589,31 +400,13 @@ void SceneRenderer::draw(const GpuMesh& m, const glm::mat4& model, const glm::ve
     triangles_ += m.count / 3;
 }
 
-glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const {
-    const glm::vec4 c = tintOf(r);
-    return isPlainWhite(c) ? glm::vec4(m.defaultColour, c.a) : c;
+glm::vec4 SceneRenderer::colourFor(const Renderer& r, const GpuMesh& m) const { return modelColour(r, m.defaultColour); }
+
+void SceneRenderer::drawNewLetters() {
+    for (const NewLetter& letter : frame_.newLetters) drawLetter(letter.text, letter.cell);
 }
 
-glm::vec4 SceneRenderer::letterCell(const std::string& text) {
-    constexpr float cellU = 1.0f / float(kLetterColumns), cellV = 1.0f / float(kLetterRows);
-    auto cellRect = [&](int index) {
-        return glm::vec4(float(index % kLetterColumns) * cellU, float(index / kLetterColumns) * cellV, cellU, cellV);
-    };
-    auto it = letters_.find(text);
-    if (it != letters_.end()) {
-        it->second.used = letterClock_;
-        return cellRect(it->second.index);
-    }
-    // A free cell, else the one seen longest ago (a level shows far fewer letters than cells).
-    int index = int(letters_.size());
-    if (index >= kLetterColumns * kLetterRows) {
-        auto oldest = letters_.begin();
-        for (auto i = letters_.begin(); i != letters_.end(); ++i)
-            if (i->second.used < oldest->second.used) oldest = i;
-        index = oldest->second.index;
-        letters_.erase(oldest);
-    }
-    letters_[text] = {index, letterClock_};
+void SceneRenderer::drawLetter(const std::string& text, int index) {
     constexpr int card = kLetterCard, ring = 5;
     std::vector<uint8_t> px;
 #ifdef PW_SCENE_HAS_TEXT
@@ -642,39 +435,6 @@ glm::vec4 SceneRenderer::letterCell(const std::string& text) {
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     uploadLevels(GL_RG, card, card, 2, std::move(rg), kLetterLevels, (index % kLetterColumns) * card,
                  (index / kLetterColumns) * card);
-    return cellRect(index);
-}
-
-void SceneRenderer::drawGirl(Runtime& rt, const Renderer& r, const glm::mat4& world, const glm::vec4& colour) {
-    std::string state = "Idle";
-    float nt = 0.0f;
-    if (auto* anim = r.object().getPartInChildren<AnimationController>(); anim && anim->graph) {
-        state = anim->currentState();
-        nt = anim->normalizedTime();
-    }
-    const GirlPose p = girlPose(state, nt, rt.time().unscaledTime);
-    const glm::mat4 root =
-        glm::rotate(glm::translate(world, glm::vec3(0, p.lift, 0)), p.lean, glm::vec3(1, 0, 0));
-    const glm::vec4 tint = isPlainWhite(colour) ? glm::vec4(girl_[0].defaultColour, colour.a) : colour;
-    auto part = [&](GirlPart which) -> const GpuMesh& { return girl_[size_t(which)]; };
-    auto joint = [&](GirlPart which) { return girlJoints_[size_t(which)]; };
-    const float chest = 0.74f;
-    glm::mat4 body = glm::translate(root, glm::vec3(0, chest, 0));
-    body = glm::translate(glm::scale(body, glm::vec3(1.0f, p.breathe, 1.0f)), glm::vec3(0, -chest, 0));
-    draw(part(GirlPart::Body), body, tint);
-    const glm::vec3 lift(0, (p.breathe - 1.0f) * 0.4f, 0);
-    draw(part(GirlPart::Head),
-         glm::rotate(glm::translate(root, joint(GirlPart::Head) + lift), p.headNod, glm::vec3(1, 0, 0)), tint);
-    auto limb = [&](GirlPart which, float swing, float spread) {
-        glm::mat4 m = glm::translate(root, joint(which));
-        m = glm::rotate(m, spread, glm::vec3(0, 0, 1));
-        m = glm::rotate(m, -swing, glm::vec3(1, 0, 0));
-        draw(part(which), m, tint);
-    };
-    limb(GirlPart::ArmLeft, p.armLeft, p.armSpread);
-    limb(GirlPart::ArmRight, p.armRight, -p.armSpread);
-    limb(GirlPart::LegLeft, p.legLeft, 0.03f);
-    limb(GirlPart::LegRight, p.legRight, -0.03f);
 }
 
 void SceneRenderer::drawSparkle(const Renderer& r, const glm::mat4& world, const glm::vec4& colour, double now,
@@ -711,26 +471,6 @@ void SceneRenderer::drawSparkleBurst(const glm::mat4& world, const glm::vec3& ti
     }
 }
 
-void SceneRenderer::drawFigure(Creature c, const Renderer& r, const glm::mat4& world, float distance) {
-    static const std::string atRest;
-    const AnimationController* anim = animationFor(r.object());
-    const FigurePose pose = figurePose(c, anim ? anim->currentState() : atRest, anim ? anim->normalizedTime() : 0.0f);
-    // Fewer faces once the figure's bounds are under this many pixels across.
-    constexpr float kFarPixels = 32.0f;
-    const float across = 2.0f * figureRadius_[size_t(c)] * largestScale(world) * pixelsPerUnit_;
-    const bool far = across < kFarPixels * std::max(distance, 1e-3f);
-    const auto& parts = far && !farFigures_[size_t(c)].empty() ? farFigures_[size_t(c)] : figures_[size_t(c)];
-    if (parts.empty()) return;
-    const glm::vec4 tint = colourFor(r, parts[0]);
-    for (int i = 0; i < pose.count && size_t(i) < parts.size(); ++i) {
-        if (!pose.shown(i)) continue;
-        // Wings are single sheets, seen from both sides; bodies are closed.
-        if (stream_) streamTwoSided_ = c == Creature::Butterfly && i != butterfly::Body;
-        draw(parts[size_t(i)], world * pose.parts[size_t(i)], tint);
-    }
-    streamTwoSided_ = false;
-}
-
 void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) {
     const glm::mat4 world = fx.object().worldMatrix();
     float age = fx.age();
@@ -740,7 +480,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
         // Drops stay round and upright whatever the effect's object is turned to.
         const float scale = std::max(glm::length(glm::vec3(world[0])), 0.01f);
         const glm::vec3 centre(world[3]);
-        const GpuMesh& drop = mesh("sparkle");
+        const GpuMesh& drop = mesh(MeshKind::Sparkle);
         use(lit_);
         lit_.set("uEmissive", 0.35f);
         for (int i = 0; i < kSplashDrops; ++i) {
@@ -752,7 +492,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
     } else if (fx.look == "guts") {
         GutsLook g;
         if (!gutsLook(age, duration, g)) return;
-        const GpuMesh& blob = mesh("sphere");
+        const GpuMesh& blob = mesh(MeshKind::Sphere);
         use(lit_);
         lit_.set("uEmissive", 0.1f);
         // A flat splat on the ground and a few drops round it, turned with the effect.
@@ -793,181 +533,22 @@ unsigned SceneRenderer::nextDepthSlice(glm::ivec2 drawable) {
 }
 
 void SceneRenderer::prepare(Runtime& rt, glm::ivec2 drawable) {
-    frame_ = Frame{};
-    frame_.drawable = drawable;
-    frame_.engineFrame = rt.time().frameCount;
-    frame_.prepared = true;
-    solidStream_.vertices.clear();
-    solidStream_.indices.clear();
-    cardStream_.vertices.clear();
-    cardStream_.indices.clear();
-    farMeadow_.vertices.clear();
-    farMeadow_.indices.clear();
+    startFrame(frame_, rt, drawable);
     if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
-    Camera* cam = rt.visibility().topCamera();
-    frame_.camera = cam != nullptr;
-    if (!cam) return;
-    cam->aspect = float(drawable.x) / float(drawable.y);
-    const glm::mat4 view = cam->view(), proj = cam->projection();
-    const glm::mat4 viewProj = proj * view;
-    pixelsPerUnit_ = std::abs(proj[1][1]) * float(drawable.y) * 0.5f;
-    const glm::vec3 camPos = cam->object().position();
-    frame_.camPos = camPos;  // the stream leaves out the faces turned from it
-
-    Light light;
-    glm::vec3& lightDir = light.towards;
-    lightDir = glm::normalize(lightDir);
-    if (SceneObject* sun = rt.findByName("sun"); sun && sun->activeInHierarchy()) lightDir = -sun->forward();
-    if (lightDir.y < 0.15f) lightDir = glm::normalize(glm::vec3(lightDir.x, 0.15f, lightDir.z));
-
-    const Frustum frustum(viewProj);
-    culled_ = 0;
-    // A sphere round the model as the renderer places it; effects and sparkles always draw.
-    auto inView = [&](const Renderer& r, const glm::mat4& world) {
-        glm::vec3 centre(0.0f);
-        float radius = 0.0f;
-        Creature creature;
-        if (r.mesh == "girl") {
-            centre = girlCentre_;
-            radius = girlRadius_;
-        } else if (creatureFor(r.mesh, creature)) {
-            centre = figureCentre_[size_t(creature)];
-            radius = figureRadius_[size_t(creature)];
-        } else if (r.mesh == "sparkle" || r.mesh == "ground") {
-            return true;
-        } else {
-            const GpuMesh& m = mesh(r.mesh);
-            centre = m.centre;
-            radius = m.radius;
-        }
-        return frustum.sees(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * largestScale(world));
-    };
-    solid_.clear();
-    cards_.clear();
-    sparkleItems_.clear();
-    stillCandidates_.clear();
-    effects_.clear();
-    const double now = rt.now();
-    // What the screen shows registers itself: no search through every object and part.
-    auto shown = [](const Part* p) {
-        return p && p->alive() && p->enabled && p->object().alive() && p->object().activeInHierarchy();
-    };
-    for (const ParticleEffect* fx : rt.visibility().effects())
-        if (shown(fx) && fx->emitting && fx->isPlaying()) effects_.push_back(fx);
-    for (const Renderer* r : rt.visibility().renderers()) {
-        if (!shown(r) || r->mesh == "sky") continue;
-        const glm::mat4 world = r->object().worldMatrix();
-        if (stillKind(r->mesh)) {
-            // Judged once every candidate has been seen.
-            still_.offer({r, r->mesh, world, glm::vec3(colourFor(*r, mesh(r->mesh)))});
-            stillCandidates_.push_back({r, world, 0.0f});
-            continue;
-        }
-        if (!inView(*r, world)) {
-            ++culled_;
-            continue;
-        }
-        // The ground lies under everything: last, so that what stands on it hides it.
-        const float d = r->mesh == "ground" ? 1e30f : glm::length(glm::vec3(world[3]) - camPos);
-        (r->mesh == "sparkle" ? sparkleItems_ : r->mesh == "letter" ? cards_ : solid_).push_back({r, world, d});
-    }
+    if (!placeCamera(frame_, rt)) return;
+    lightFromSun(frame_, rt);
+    gatherEffects(frame_, rt);
+    sortRenderers(frame_, rt, kinds_, models_, still_);
     if (still_.update()) rebuildStill();
-    for (const Item& item : stillCandidates_) {
-        if (still_.contains(item.r)) continue;
-        if (!inView(*item.r, item.world)) {
-            ++culled_;
-            continue;
-        }
-        solid_.push_back({item.r, item.world, glm::length(glm::vec3(item.world[3]) - camPos)});
-    }
-    // Near to far, so that hidden pixels are rejected before they are shaded.
-    std::sort(solid_.begin(), solid_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    const Item* ground = nullptr;
-    for (const Item& item : solid_)
-        if (item.r->mesh == "ground") ground = &item;
-    const GpuMesh* groundMesh = ground ? &mesh("ground") : nullptr;
-
-    // The sky dome sits round the camera just inside the far plane; the model is 1 across,
-    // its flat faces a little inside its corners.
-    const float reach = std::max(cam->farPlane * 0.9f, cam->nearPlane * 4.0f);
-    // Looking down at a level meadow no sky shows. Then the meadow nearer than the fog is one
-    // colour: the screen is cleared to it and only the meadow the fog reaches is drawn.
-    bool skyShows = true;
-    if (ground) {
-        const glm::mat4& gw = ground->world;
-        const glm::vec3 up(gw[1]);
-        if (glm::length(up) > 0.0f && glm::normalize(up).y > 0.999f) {
-            const float scale = std::min(glm::length(glm::vec3(gw[0])), glm::length(glm::vec3(gw[2])));
-            // The mesh keeps half its box's diagonal; a flat disc's box is square. Its edges,
-            // a polygon's, run a little inside its corners.
-            const float discRadius = groundMesh->radius * 0.7071f * 0.97f;
-            skyShows = !groundHidesSky(viewProj, glm::vec3(gw[3]), discRadius * scale, reach);
-        }
-    }
-    // Cut here, not by the renderer: it would cut face by face on the thread that draws.
-    if (!skyShows && ground && groundMesh->cpu)
-        cutPast(*groundMesh->cpu, ground->world, camPos, kFog.x, frustum, farMeadow_);
-    // Squares near to far as well: the near trees hide the far ones before they are shaded.
-    // A square wholly far enough that a unit there is under this many pixels across is drawn
-    // with fewer faces.
-    constexpr float kFarPixelsPerUnit = 28.0f;
-    piecesInView_.clear();
-    for (const StillPiece& piece : stillPieces_) {
-        const GpuMesh& m = piece.near;
-        if (!frustum.sees(m.centre, m.radius)) {
-            ++culled_;
-            continue;
-        }
-        const float distance = glm::length(m.centre - camPos);
-        const bool far = piece.far.vao && pixelsPerUnit_ < kFarPixelsPerUnit * (distance - m.radius);
-        piecesInView_.push_back({far ? &piece.far : &m, distance});
-    }
-    std::sort(piecesInView_.begin(), piecesInView_.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
-    // The letter cards, built into one stream.
-    if (!cards_.empty()) {
-        static const glm::vec3 palette[] = {{1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.35f}, {0.4f, 0.85f, 1.0f},
-                                            {0.6f, 1.0f, 0.45f}, {1.0f, 0.6f, 0.95f}, {1.0f, 0.7f, 0.3f}};
-        const GpuMesh& card = mesh("letter");
-        ++letterClock_;
-        cells_.clear();
-        for (const Item& item : cards_) cells_.push_back(letterCell(item.r->text));
-        for (size_t i = 0; i < cards_.size(); ++i) {
-            const Item& item = cards_[i];
-            const Renderer* r = item.r;
-            const glm::vec4 tint = tintOf(*r);
-            const glm::vec4 c = isPlainWhite(tint)
-                                    ? glm::vec4(palette[size_t(r->text.empty() ? 0 : (unsigned char)r->text[0]) % 6], 1)
-                                    : tint;
-            if (card.cpu) addCard(cardStream_, *card.cpu, item.world, c, cells_[i]);
-        }
-    }
-    for (const Item& item : solid_) {
-        const Renderer* r = item.r;
-        const glm::mat4& world = item.world;
-        Creature creature;
-        stream_ = &solidStream_;
-        streamTwoSided_ = false;
-        if (r->mesh == "girl") {
-            drawGirl(rt, *r, world, tintOf(*r));
-        } else if (creatureFor(r->mesh, creature)) {
-            drawFigure(creature, *r, world, item.distance);
-        } else if (r->mesh == "ground" || r->mesh == "water") {
-            // Drawn with the scenery.
-        } else {
-            const auto& m = mesh(r->mesh);
-            draw(m, world, colourFor(*r, m));
-        }
-    }
-    stream_ = nullptr;
-    streamTwoSided_ = false;
-    frame_.view = view;
-    frame_.viewProj = viewProj;
-    frame_.light = light;
-    frame_.now = now;
-    frame_.reach = reach;
-    frame_.skyShows = skyShows;
-    frame_.ground = ground ? int(ground - solid_.data()) : -1;
+    keepUnbatched(frame_, still_, models_);
+    sortNearToFar(frame_);
+    testSky(frame_, models_);
+    cutFarMeadow(frame_, models_);
+    cullStillPieces(frame_, stillBounds_);
+    placeLetterCards(frame_, letterCells_, models_);
+    drawNewLetters();
+    streamMovingModels(frame_, models_);
+    culled_ = frame_.culled;
 }
 
 void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
@@ -993,8 +574,9 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     const double now = frame_.now;
     const float reach = frame_.reach;
     const bool skyShows = frame_.skyShows;
-    const Item* ground = frame_.ground >= 0 ? &solid_[size_t(frame_.ground)] : nullptr;
-    const GpuMesh* groundMesh = ground ? &mesh("ground") : nullptr;
+    const SceneItem* ground =
+        frame_.ground >= 0 && size_t(frame_.ground) < frame_.solid.size() ? &frame_.solid[size_t(frame_.ground)] : nullptr;
+    const GpuMesh* groundMesh = ground ? &mesh(MeshKind::Ground) : nullptr;
 
     auto frameUniforms = [&](ShaderProgram& p) {
         p.use();
@@ -1017,7 +599,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     const Frustum frustum(viewProj);
     gl::ActiveTexture(GL_TEXTURE0);
     const GLbitfield depthClear = nextDepthSlice(drawable);
-    if (skyShows) {
+    if (skyShows || !ground) {
         // The sky covers every pixel the scene leaves, so colour needs no clearing.
         if (depthClear) gl::Clear(depthClear);
     } else {
@@ -1043,16 +625,16 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         // renderer compiles a program at its first draw, which the first frame need not wait for.
         if (!skyShows && framesDrawn_ > 0 && foggedGround_.id()) {
             use(foggedGround_);
-            flush(farMeadow_, farMeadowGpu_, colourFor(*ground->r, m));
+            flush(frame_.farMeadow, farMeadowGpu_, colourFor(*ground->r, m));
         } else {
             draw(m, ground->world, colourFor(*ground->r, m));
         }
         gl::Enable(GL_CULL_FACE);
     }
-    for (const Item& item : solid_) {
+    for (const SceneItem& item : frame_.solid) {
         const Renderer* r = item.r;
-        if (r->mesh != "water") continue;
-        const auto& m = mesh("water");
+        if (item.kind != MeshKind::Water) continue;
+        const auto& m = mesh(MeshKind::Water);
         // The flip-book frame: the shared material's main texture, else the material's name.
         std::string frame = r->material;
         if (r->sharedMaterial)
@@ -1068,24 +650,26 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         draw(m, item.world, colourFor(*r, m));
     }
     // Letter cards: their own program, the only one that cuts pixels away.
-    if (!cards_.empty() && !card_.id()) {
+    if (!frame_.cards.empty() && !card_.id()) {
         buildLatePrograms();
         if (card_.id()) frameUniforms(card_);
     }
-    if (!cardStream_.indices.empty() && card_.id()) {
+    if (!frame_.cardStream.indices.empty() && card_.id()) {
         use(card_);
         card_.set("uEmissive", 0.55f);
         gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
-        flush(cardStream_, cardGpu_);
+        flush(frame_.cardStream, cardGpu_);
     }
-    cardStream_.vertices.clear();
-    cardStream_.indices.clear();
+    frame_.cardStream.vertices.clear();
+    frame_.cardStream.indices.clear();
     gl::Flush();
     // The scenery, near to far, then everything that moves in one draw.
     use(lit_);
     lit_.set("uEmissive", 0.0f);
-    for (const auto& [piece, distance] : piecesInView_) draw(*piece, glm::mat4(1.0f), glm::vec4(1.0f));
-    flush(solidStream_, solidGpu_);
+    for (const PieceInView& p : frame_.piecesInView)
+        if (p.piece < stillPieces_.size())
+            draw(p.far ? stillPieces_[p.piece].far : stillPieces_[p.piece].near, glm::mat4(1.0f), glm::vec4(1.0f));
+    flush(frame_.solidStream, solidGpu_);
     // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
     // round the camera just inside the far plane, its colours worked out once per sun, drawn
     // by the lit program unlit and without fog.
@@ -1093,7 +677,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         release(skyDome_);
         MeshData dome = makeSphere(12, 6);
         for (auto& v : dome.vertices) v.colour = glm::vec4(skyColour(v.position, lightDir), 0.0f);
-        skyDome_ = upload(dome, false);
+        skyDome_ = upload(dome);
         skySun_ = lightDir;
     }
     if (skyShows) {
@@ -1118,12 +702,12 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         it = (!life || !life->alive) ? sparkles_.erase(it) : std::next(it);
     }
     // Effects: splashes and splats blend over the scene, sparkles add light to it.
-    if (!effects_.empty()) {
+    if (!frame_.effects.empty()) {
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::DepthMask(GL_FALSE);
         gl::Enable(GL_CULL_FACE);
-        for (const ParticleEffect* fx : effects_) {
+        for (const ParticleEffect* fx : frame_.effects) {
             const bool additive = fx->look != "splash" && fx->look != "guts";
             if (additive) {
                 gl::Disable(GL_CULL_FACE);
@@ -1138,7 +722,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
     }
-    if (!sparkleItems_.empty() && litTextured_.id()) {
+    if (!frame_.sparkles.empty() && litTextured_.id()) {
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl::DepthMask(GL_FALSE);
@@ -1146,7 +730,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
         use(litTextured_);
         litTextured_.set("uEmissive", 1.0f);
-        for (const auto& item : sparkleItems_) drawSparkle(*item.r, item.world, tintOf(*item.r), now, view);
+        for (const auto& item : frame_.sparkles) drawSparkle(*item.r, item.world, tintOf(*item.r), now, view);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -447,4 +448,37 @@ TEST(CanvasFit, FollowsTheScreensShape) {
     EXPECT_NEAR(cc.size().x, 1830.0f, 0.05f);
     local.ui().setScreen({});  // no screen: the design again
     EXPECT_EQ(ca.size(), glm::vec2(1920, 1080));
+}
+
+TEST(CanvasMapping, FitsKeepsAspectAndRoundTrips) {
+    struct Case {
+        glm::vec2 reference, screen;
+        float scale;
+        glm::vec2 offset;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {1280, 720}, 2.0f / 3.0f, {0, 0}},   // same shape
+        {{1920, 1080}, {2560, 1080}, 1.0f, {320, 0}},        // wider: bars at the sides
+        {{1920, 1080}, {1080, 1920}, 0.5625f, {0, 656.25f}}, // taller: bars above and below
+        {{1920, 1080}, {40, 30}, 40.0f / 1920.0f, {0, 3.75f}},
+    };
+    for (const auto& c : cases) {
+        const CanvasMapping m = canvasMapping(c.reference, c.screen);
+        EXPECT_NEAR(m.scale, c.scale, 1e-5f);
+        EXPECT_NEAR(m.offset.x, c.offset.x, 1e-3f);
+        EXPECT_NEAR(m.offset.y, c.offset.y, 1e-3f);
+        // Canvas y runs up from the bottom, the screen's down from the top.
+        const glm::vec2 bottomLeft = m.toScreen({0, 0});
+        EXPECT_NEAR(bottomLeft.y, c.screen.y - c.offset.y, 1e-3f);
+        const glm::vec2 p{300, 700};
+        const glm::vec2 back = m.toCanvas(m.toScreen(p));
+        EXPECT_NEAR(back.x, p.x, 1e-2f);
+        EXPECT_NEAR(back.y, p.y, 1e-2f);
+    }
+    // A minimised window or an empty canvas must not divide by zero.
+    for (auto [ref, scr] : {std::pair{glm::vec2(1920, 1080), glm::vec2(0, 0)}, {glm::vec2(0, 0), glm::vec2(800, 600)}}) {
+        const CanvasMapping m = canvasMapping(ref, scr);
+        const glm::vec2 q = m.toCanvas({10, 10});
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    }
 }

@@ -2,6 +2,8 @@
 // keys, the scroll view's clip, pointer axes, touch gestures and the camera key.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <cmath>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -390,6 +392,90 @@ TEST(CameraKey, SwitchesCamerasOrClicksTheCameraButton) {
     rt.ui().dispatch();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(main.activeSelf());
+}
+
+TEST(JoystickMapping, OffsetOverRadiusInsideTheUnitCircle) {
+    const glm::vec2 centre{200, 500};
+    struct Case {
+        glm::vec2 point, expected;
+    };
+    const Case cases[] = {
+        {{200, 500}, {0, 0}},
+        {{250, 500}, {0.5f, 0}},
+        {{200, 400}, {0, 1}},    // up the screen is up on the stick
+        {{200, 650}, {0, -1}},   // past the rim: clamped
+        {{500, 200}, {0.70711f, 0.70711f}},
+        {{130, 570}, {-0.7f, -0.7f}},  // inside the rim: linear, not pushed out
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 v = joystickFromPoint(centre, 100.0f, c.point);
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4f) << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-4f) << c.point.x << "," << c.point.y;
+    }
+    EXPECT_EQ(joystickFromPoint(centre, 0.0f, {300, 300}), glm::vec2(0.0f));
+    EXPECT_EQ(joystickFromPoint(centre, std::nanf(""), {300, 300}), glm::vec2(0.0f));
+}
+
+TEST(KeyboardStick, ArrowsAndOppositesAndDiagonals) {
+    EXPECT_EQ(keyboardStick(false, false, false, false), glm::vec2(0, 0));
+    EXPECT_EQ(keyboardStick(true, false, false, false), glm::vec2(0, 1));
+    EXPECT_EQ(keyboardStick(true, true, true, false), glm::vec2(-1, 0));
+    const glm::vec2 d = keyboardStick(true, false, false, true);
+    EXPECT_NEAR(glm::length(d), 1.0f, 1e-5f);
+    EXPECT_GT(d.x, 0.0f);
+    EXPECT_GT(d.y, 0.0f);
+}
+
+TEST(KeyNames, TheKeysTheGameReads) {
+    const std::pair<int, const char*> keys[] = {
+        {SDLK_ESCAPE, "escape"}, {SDLK_SPACE, "space"}, {SDLK_UP, "up"},   {SDLK_DOWN, "down"},
+        {SDLK_LEFT, "left"},     {SDLK_RIGHT, "right"}, {SDLK_w, "w"},     {SDLK_a, "a"},
+        {SDLK_s, "s"},           {SDLK_d, "d"},         {SDLK_c, "c"},     {SDLK_F11, "f11"},
+        {SDLK_RETURN, "return"}, {SDLK_q, ""},          {SDLK_F1, ""},     {SDLK_0, "0"},
+        {SDLK_5, "5"},           {SDLK_9, "9"},         {SDLK_KP_0, "0"},  {SDLK_KP_1, "1"},
+        {SDLK_KP_9, "9"},
+    };
+    for (auto [code, name] : keys) EXPECT_EQ(keyName(code), name) << code;
+}
+
+TEST(TouchGestures, OneFingerDragsTwoFingersPanAndPinch) {
+    TouchGestures t;
+    t.down(7, {100, 100});
+    t.move(7, {120, 90});
+    auto e = t.take();
+    EXPECT_NEAR(e.axes.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(e.axes.y, 1.0f, 1e-5f);  // up the screen is positive
+    EXPECT_TRUE(e.button0);
+    EXPECT_FALSE(e.button1);
+    EXPECT_EQ(t.take().axes, glm::vec2(0.0f));  // taken once
+
+    // A second finger: moving both apart by 20 px pinches out, no drag.
+    t.down(9, {220, 90});
+    t.move(7, {110, 90});
+    t.move(9, {230, 90});
+    e = t.take();
+    EXPECT_FALSE(e.button0);
+    EXPECT_TRUE(e.button1);
+    EXPECT_NEAR(e.wheel, 0.2f, 1e-4f);
+    EXPECT_NEAR(e.axes.x, 0.0f, 1e-4f);
+    // Both fingers down the screen by 30 px: a pan, no zoom.
+    t.move(7, {110, 120});
+    t.move(9, {230, 120});
+    e = t.take();
+    EXPECT_NEAR(e.axes.y, -3.0f, 1e-4f);
+    EXPECT_NEAR(e.wheel, 0.0f, 1e-4f);
+
+    // The first finger lifts: the other one is the primary now.
+    t.up(7);
+    EXPECT_EQ(t.primary(), 9);
+    t.move(42, {0, 0});  // an unknown finger changes nothing
+    e = t.take();
+    EXPECT_TRUE(e.button0);
+    EXPECT_EQ(e.axes, glm::vec2(0.0f));
+    t.up(9);
+    e = t.take();
+    EXPECT_FALSE(e.button0 || e.button1);
+    EXPECT_EQ(t.primary(), -1);
 }
 
 }  // namespace
