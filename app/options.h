@@ -27,6 +27,9 @@ struct Options {
     bool mute = false;
     bool realPace = false;           // headless at 60 frames a real second, not as fast as it goes
     bool resetProgress = false;
+    // Set by a driver that knows another copy of the game owns the stored progress (not a flag
+    // of the command line): this copy reads it, never writes it, and says so.
+    bool progressOwnedElsewhere = false;
     bool help = false;
     bool version = false;
 };

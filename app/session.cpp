@@ -107,6 +107,9 @@ bool Session::start(std::string& error) {
         if (store->usedByAnotherCopy()) {
             savingElsewhere = true;
             say(store->usedByAnotherCopyLine());
+        } else if (options_.progressOwnedElsewhere) {
+            savingElsewhere = true;
+            say("settings: another copy of the game is using the progress in " + dir + "; playing on without saving");
         }
         rt.setSettings(std::move(store));
     }

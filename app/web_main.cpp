@@ -68,24 +68,46 @@ EM_JS(int, pw_page_tapped, (), { return Module.pondTapped ? 1 : 0; });
 // IndexedDB under `dir`: read into the file system once, before the settings are opened.
 // Blocked or missing storage (a private window, a browser that refuses it) leaves `dir` a
 // plain folder in memory: the game plays, and progress lasts this visit only.
+// One page of the game at a time owns the stored progress, as one copy owns the desktop's
+// folder: it holds a lock for as long as it lives (the browser drops it when the page goes).
+// Another tab or the installed app meanwhile reads the progress but never writes it back,
+// which would undo the first's.
 EM_JS(void, pw_storage_open, (const char* dir), {
     var path = UTF8ToString(dir);
-    var st = Module.pondStorage = {state: 0, problem: "", mounted: false, busy: false, again: false, warned: false};
+    var st = Module.pondStorage = {state: 0, problem: "", mounted: false, busy: false, again: false, warned: false,
+                                   elsewhere: false};
     try { FS.mkdir(path); } catch (e) {}
     var failed = function (why) {
         if (st.mounted) { try { FS.unmount(path); } catch (e) {} st.mounted = false; }
         st.problem = String(why && why.message ? why.message : why);
         st.state = 2;
     };
+    var read = function () {
+        try {
+            if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser gives no IndexedDB');
+            FS.mount(IDBFS, {}, path);
+            st.mounted = true;
+            FS.syncfs(true, function (err) { if (err) failed(err); else st.state = 1; });
+        } catch (e) {
+            failed(e);
+        }
+    };
+    var locks = typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request ? navigator.locks : null;
+    if (!locks) { read(); return; }  // no locks to be had: as before, unguarded
     try {
-        if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser gives no IndexedDB');
-        FS.mount(IDBFS, {}, path);
-        st.mounted = true;
-        FS.syncfs(true, function (err) { if (err) failed(err); else st.state = 1; });
+        locks.request('pondwords-progress', {ifAvailable: true}, function (lock) {
+            if (!lock) st.elsewhere = true;
+            read();
+            // Held until the page goes.
+            return lock ? new Promise(function () {}) : undefined;
+        }).catch(function () { if (st.state === 0 && !st.mounted) read(); });
     } catch (e) {
-        failed(e);
+        read();
     }
 });
+
+// 1 when another page of the game owns the stored progress: this one plays without saving.
+EM_JS(int, pw_storage_elsewhere, (), { return Module.pondStorage && Module.pondStorage.elsewhere ? 1 : 0; });
 
 // 0 while reading, 1 ready, 2 unavailable.
 EM_JS(int, pw_storage_state, (), { return Module.pondStorage ? Module.pondStorage.state : 2; });
@@ -102,7 +124,7 @@ EM_JS(char*, pw_storage_problem, (), {
 // meanwhile. A failure (storage full, taken away) is said once; play goes on.
 EM_JS(void, pw_storage_save, (), {
     var st = Module.pondStorage;
-    if (!st || !st.mounted) return;
+    if (!st || !st.mounted || st.elsewhere) return;
     if (st.busy) { st.again = true; return; }
     st.busy = true;
     var done = function (err) {
@@ -223,6 +245,7 @@ struct WebGame {
             pw_page_notice(line.c_str());
         }
         times.mark("storage");
+        options.progressOwnedElsewhere = pw_storage_elsewhere() != 0;
         session = std::make_unique<Session>(options);
         std::string error;
         if (!session->start(error)) {

@@ -227,6 +227,30 @@ await check('progress survives a browser restart', async () => {
   return JSON.stringify(s.stored);
 });
 
+await check('a second tab plays on without saving over the first one\'s progress', async () => {
+  const first = (await waitFor(state, (v) => v && v.stored)).stored;  // this page owns the progress
+  const second = await context.newPage();
+  const said = [];
+  second.on('console', (m) => said.push(m.text()));
+  try {
+    await second.goto(server.url + level1(['7 steer z']));
+    await second.waitForFunction(() => window.Module && Module.pondReady, null, { timeout: 20000 });
+    await second.touchscreen.tap(206, 457);
+    const notice = await waitFor(async () => said.find((l) => /another copy of the game is using the progress/.test(l)),
+      (v) => !!v, 20000);
+    // Its wrong letter costs a heart in its own play, and nothing of that is stored.
+    await waitFor(() => state(second), (v) => v && v.stored && v.stored.curHeart !== first.curHeart, 40000);
+    await second.close();
+    await open();
+    const s = await waitFor(state, (v) => v && v.stored);
+    if (JSON.stringify(s.stored) !== JSON.stringify(first))
+      throw new Error(`${JSON.stringify(s.stored)} != ${JSON.stringify(first)}`);
+    return notice;
+  } finally {
+    if (!second.isClosed()) await second.close();
+  }
+});
+
 await check('level 1 is won by touch', async () => {
   // The fingers press the level and start buttons; the built-in player then walks.
   await open('?seed=1&script=' + encodeURIComponent('9 autoplay on'));
