@@ -134,6 +134,8 @@ bool Session::step(double dt) {
     if (!started_ || finished_ || !endReason_.empty()) return false;
     runScript();
     if (!endReason_.empty()) return false;
+    // The camera key, the window's C or a script's `key c`: the same switch as its button.
+    if (rt_->input().fedDown("c")) switchCamera(*rt_);
     holdJoystick();
     // Idle, the built-in player would only plan paths round the pond: on the first frame
     // that is time before anything is on screen, for nothing.
@@ -210,7 +212,6 @@ void Session::runCommand(const ScriptCommand& c) {
         case K::Key:
             rt.input().pressKey(c.name);
             releaseKeys_.push_back(c.name);
-            if (c.name == "c") switchCamera(rt);  // as the window's C key
             break;
         case K::Steer:
             heldStick_.reset();

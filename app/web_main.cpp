@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 
-#include "app/camera_switch.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/state_dump.h"
@@ -296,7 +295,6 @@ struct WebGame {
             } else {
                 switch (input.handle(e, rt, windowSize, drawable)) {
                     case InputMapper::Command::ToggleFullscreen: window.toggleFullscreen(); break;
-                    case InputMapper::Command::SwitchCamera: switchCamera(rt); break;
                     case InputMapper::Command::None: break;
                 }
             }

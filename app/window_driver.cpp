@@ -17,7 +17,6 @@
 
 #include <SDL.h>
 
-#include "app/camera_switch.h"
 #include "app/session.h"
 #include "content/clips.h"
 #include "game/dictionary.h"
@@ -282,7 +281,6 @@ int runWindowed(const Options& opts) {
             } else {
                 switch (input.handle(e, rt, windowSize, drawable)) {
                     case InputMapper::Command::ToggleFullscreen: window.toggleFullscreen(); break;
-                    case InputMapper::Command::SwitchCamera: switchCamera(rt); break;
                     case InputMapper::Command::None: break;
                 }
             }

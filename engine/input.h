@@ -24,6 +24,9 @@ public:
         nextHeld_.insert(key);
     }
     void releaseKey(const std::string& key) { nextHeld_.erase(key); }
+    // A key pressed since the last frame, before it is latched: for the game's own controls
+    // that act before the frame, as a click on a button would.
+    bool fedDown(const std::string& key) const { return nextDown_.count(key) > 0; }
     void addAxis(const std::string& name, float v) { nextAxes_[name] += v; }
     void setButton(int b, bool held) {
         if (b >= 0 && b < 3) nextButtons_[b] = held;

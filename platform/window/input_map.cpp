@@ -220,7 +220,6 @@ InputMapper::Command InputMapper::handle(const SDL_Event& e, Runtime& rt, glm::v
             const SDL_Keycode k = e.key.keysym.sym;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             key(rt, keyName(k), true);
-            if (k == SDLK_c) return Command::SwitchCamera;
             if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return Command::ToggleFullscreen;
             break;
         }

@@ -53,7 +53,7 @@ private:
 class InputMapper {
 public:
     // What the driver does for a key beyond feeding it to the game.
-    enum class Command { None, ToggleFullscreen, SwitchCamera };
+    enum class Command { None, ToggleFullscreen };
     // windowSize: event coordinates; drawable: pixels the interface is laid out in.
     Command handle(const SDL_Event& e, Runtime& rt, glm::vec2 windowSize, glm::vec2 drawable);
     // Once a frame before the engine's frame: keyboard joystick, touch gestures.

@@ -363,15 +363,15 @@ TEST(CameraKey, SwitchesCamerasOrClicksTheCameraButton) {
     face.addPart<RotateCamFrog>();
     face.hide();
     InputMapper input;
-    // The key goes to the game too, and asks the driver for the camera switch a script's
-    // `key c` makes.
+    // The key goes to the game as "c", which the game's controls read before the frame
+    // (the session switches, as for a script's `key c`); the driver is asked for nothing.
     SDL_Event c{};
     c.type = SDL_KEYDOWN;
     c.key.keysym.sym = SDLK_c;
     auto press = [&] {
-        const InputMapper::Command asked = input.handle(c, rt, kScreen, kScreen);
-        EXPECT_EQ(asked, InputMapper::Command::SwitchCamera);
-        if (asked == InputMapper::Command::SwitchCamera) switchCamera(rt);
+        EXPECT_EQ(input.handle(c, rt, kScreen, kScreen), InputMapper::Command::None);
+        EXPECT_TRUE(rt.input().fedDown("c"));
+        if (rt.input().fedDown("c")) switchCamera(rt);
         input.key(rt, "c", false);
     };
     press();
