@@ -110,8 +110,9 @@ const whole = ['pondwords.wasm', 'pondwords.js', 'pondwords.data', 'index.html',
 const kb = (b) => `${(b / 1024).toFixed(0)} KB`;
 console.log(`\nmedians of ${rounds} rounds:`);
 console.log(`load to first frame: game ${m('game', 'firstMs').toFixed(0)} ms, bare page ${m('bare', 'firstMs').toFixed(0)} ms: ` +
-  `${(m('game', 'firstMs') / m('bare', 'firstMs')).toFixed(2)}x (target at most 1.5x); the game's first frame is its tap ` +
-  `prompt, the pond drawn behind it at ${m('game', 'pondMs').toFixed(0)} ms (${(m('game', 'pondMs') / m('bare', 'firstMs')).toFixed(2)}x)`);
+  `${(m('game', 'firstMs') / m('bare', 'firstMs')).toFixed(2)}x (target at most 1.5x)` +
+  (runs.game.every((x) => x.pondMs) ? `; the game's first frame is its tap prompt, the pond drawn behind it at ` +
+    `${m('game', 'pondMs').toFixed(0)} ms (${(m('game', 'pondMs') / m('bare', 'firstMs')).toFixed(2)}x)` : ''));
 console.log(`steady frame: game ${m('game', 'frameMs').toFixed(2)} ms, 200 cubes ${m('cubes', 'frameMs').toFixed(2)} ms: ` +
   `${(m('game', 'frameMs') / m('cubes', 'frameMs')).toFixed(2)}x (target at most 1x)`);
 console.log(`peak wasm memory: ${(Math.max(...runs.game.map((x) => x.memory)) / 1048576).toFixed(1)} MiB`);
