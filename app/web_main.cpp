@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/session.h"
@@ -56,7 +57,13 @@ EM_JS(void, pw_page_fatal, (const char* text), {
     if (typeof pondFatal === 'function') pondFatal(t);
 });
 
-// Everything is loaded: the page may ask for the tap.
+// The game draws the tap prompt itself from its first frame on: the page's own words give way
+// and a tap is taken (it starts play once the game is ready).
+EM_JS(void, pw_page_asking, (), {
+    if (typeof pondAsking === 'function') pondAsking();
+});
+
+// Everything is loaded and the pond is drawn behind the prompt.
 EM_JS(void, pw_page_ready, (), {
     if (typeof pondReady === 'function') pondReady();
 });
@@ -193,6 +200,16 @@ void reportShaping(TextShaper& text) {
                 text.hasArabicFont() ? "found" : "missing", joined.width, one.width * 3);
 }
 
+// The page's tap prompt as the game draws it: the page's words and sizes (34 and 20 CSS px,
+// 14 between), over the page's veil.
+std::vector<UiRenderer::Line> promptLines(float pixelRatio) {
+    return {{"\xD8\xA7\xD8\xB6\xD8\xBA\xD8\xB7 \xD9\x84\xD9\x84\xD8\xA8\xD8\xAF\xD8\xA1", 34.0f * pixelRatio,
+             glm::vec4(1.0f), 14.0f * pixelRatio},
+            {"Tap to start", 20.0f * pixelRatio, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f), 0.0f}};
+}
+constexpr glm::vec4 kPromptVeil{20 / 255.0f, 45 / 255.0f, 32 / 255.0f, 0.82f};
+constexpr glm::vec3 kPageColour{29 / 255.0f, 59 / 255.0f, 44 / 255.0f};
+
 // Where the start-up's time goes, said with the first frame: ms since the page's navigation.
 struct StartTimes {
     std::string line;
@@ -219,6 +236,11 @@ struct WebGame {
     TouchMouseFilter touchMouse;
     std::shared_ptr<PackedClipProvider> clips;
 
+    // The start-up, a piece a frame with the prompt on screen: the prompt alone first, then
+    // the scene's renderer and the clips, then (once the stored progress is read) the play
+    // scene, whose first picture goes behind the prompt.
+    enum class Stage { Prompt, Renderer, Scene, Started };
+    Stage stage = Stage::Prompt;
     bool started = false;
     bool running = true;
     bool tapped = false;
@@ -324,12 +346,62 @@ struct WebGame {
         }
     }
 
-    void frameBody() {
-        if (!started) {
-            if (pw_storage_state() == 0) return;
-            if (!start()) return;
-            lastStepMs = emscripten_get_now();
+    float pixelRatio() const {
+        const glm::vec2 css(window.windowSize()), px(window.drawableSize());
+        return css.x > 0.0f && px.x > 0.0f ? px.x / css.x : 1.0f;
+    }
+
+    // The next piece of the start-up; true once the game has started.
+    bool startUp() {
+        switch (stage) {
+            case Stage::Prompt: {
+                // The first frame: the prompt on the page's colour seen through its veil.
+                const glm::ivec2 size = window.drawableSize();
+                const glm::vec3 c = glm::mix(kPageColour, glm::vec3(kPromptVeil), kPromptVeil.a);
+                gl::Viewport(0, 0, size.x, size.y);
+                gl::ClearColor(c.r, c.g, c.b, 1.0f);
+                gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                ui.renderLines(promptLines(pixelRatio()), glm::vec4(0.0f), size);
+                window.swap();
+                times.mark("prompt");
+                std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f: the tap prompt\n", size.x, size.y,
+                            emscripten_get_now(), emscripten_get_device_pixel_ratio());
+                std::printf("start-up, ms: %s\n", times.line.c_str());
+                times.line.clear();
+                std::fflush(stdout);
+                pw_page_asking();
+                stage = Stage::Renderer;
+                return false;
+            }
+            case Stage::Renderer: {
+                // The canvas keeps the prompt while nothing new is drawn.
+                std::string error;
+                if (!scene.init(&text, error)) {
+                    fail("cannot draw: " + error);
+                    return false;
+                }
+                times.mark("renderer");
+                std::string clipProblem;
+                clips = std::make_shared<PackedClipProvider>(kClipPack, girlVoiceLines(), clipProblem);
+                setClipProvider(clips);
+                if (!clipProblem.empty()) std::fprintf(stderr, "pondwords: %s\n", clipProblem.c_str());
+                times.mark("clips");
+                stage = Stage::Scene;
+                return false;
+            }
+            case Stage::Scene:
+                if (pw_storage_state() == 0) return false;
+                if (!start()) return false;
+                stage = Stage::Started;
+                lastStepMs = emscripten_get_now();
+                return true;
+            case Stage::Started: return true;
         }
+        return true;
+    }
+
+    void frameBody() {
+        if (!started && !startUp()) return;
         Runtime& rt = session->runtime();
         // The interface lays itself out in CSS pixels, again each frame: a phone turned or a
         // window resized shows at once.
@@ -374,16 +446,18 @@ struct WebGame {
             scene.render(rt, size);
             lap(partMs[2]);
             ui.render(rt, size);
+            // Until the first tap the game stands still behind the prompt.
+            if (!tapped) ui.renderLines(promptLines(pixelRatio()), kPromptVeil, size);
             window.swap();
             lap(partMs[3]);
             if (!shownOnce) {
                 shownOnce = true;
                 times.mark("drawing");
-                std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f\n", size.x, size.y, emscripten_get_now(),
-                            emscripten_get_device_pixel_ratio());
-                std::printf("start-up, ms: %s\n", times.line.c_str());
+                std::printf("pond drawn at %.1f ms\n", emscripten_get_now());
+                std::printf("start-up after the first frame, ms: %s\n", times.line.c_str());
                 reportShaping(text);
                 std::fflush(stdout);
+                pw_page_ready();
             }
         }
         // The clips not made yet, one a frame once the game is on screen: the first play of a
@@ -502,24 +576,20 @@ int main() {
     std::string problem;
     if (!game->text.open(problem)) std::fprintf(stderr, "pondwords: %s\n", problem.c_str());
     game->times.mark("fonts");
-    // No program cache: WebGL keeps no program binaries.
-    if (!game->scene.init(&game->text, error) || !game->ui.init(&game->text, error)) {
+    // No program cache: WebGL keeps no program binaries. The interface's program is all the
+    // prompt needs; the scene's are built in the frames after it.
+    if (!game->ui.init(&game->text, error)) {
         game->fail("cannot draw: " + error);
         return 0;
     }
-    game->times.mark("renderers");
-    std::string clipProblem;
-    game->clips = std::make_shared<PackedClipProvider>(kClipPack, girlVoiceLines(), clipProblem);
-    setClipProvider(game->clips);
-    if (!clipProblem.empty()) std::fprintf(stderr, "pondwords: %s\n", clipProblem.c_str());
-    // The page's audio starts suspended; SDL resumes it at the first tap.
+    game->times.mark("interface");
+    // The page's audio starts suspended; the page resumes it from the first tap, which the
+    // prompt takes from the first frame on, so it is there before.
     std::string audioMessage;
-    game->times.mark("clips");
     game->audio.open(audioMessage);
     game->times.mark("sound");
     if (!audioMessage.empty()) std::fprintf(stderr, "pondwords: %s\n", audioMessage.c_str());
     std::fflush(stdout);
-    pw_page_ready();
 
     emscripten_set_main_loop_arg(&frameOf, game, 0, 0);
     return 0;

@@ -57,8 +57,11 @@ async function load(url, play) {
     memory = await page.evaluate(() => (window.Module && Module._pw_memory_bytes ? Module._pw_memory_bytes() : null));
   }
   const work = lines.filter((l) => /^frame work /.test(l)).pop();
+  // The game's first frame is its tap prompt; the pond is drawn behind it a little later.
+  const pond = lines.find((l) => /^pond drawn at /.test(l));
+  const pondMs = pond ? Number(pond.match(/ at ([\d.]+) ms/)[1]) : null;
   await context.close();
-  return { firstMs, frameMs, memory, work };
+  return { firstMs, pondMs, frameMs, memory, work };
 }
 
 const script = encodeURIComponent(['0.1 click level 1', '0.5 click start', '7 autoplay on'].join('\n'));
@@ -83,6 +86,7 @@ for (let r = 0; r < rounds; ++r)
     const got = await load(url, play);
     runs[name].push(got);
     console.log(`round ${r + 1} ${name}: first frame ${got.firstMs.toFixed(0)} ms` +
+      (got.pondMs ? ` (the pond behind the prompt at ${got.pondMs.toFixed(0)} ms)` : '') +
       (got.frameMs ? `, frame ${got.frameMs.toFixed(2)} ms` : '') + (got.memory ? `, wasm memory ${(got.memory / 1048576).toFixed(1)} MiB` : '') +
       (got.work ? `; the game's own ${got.work}` : ''));
   }
@@ -106,7 +110,9 @@ const whole = ['pondwords.wasm', 'pondwords.js', 'pondwords.data', 'index.html',
 const kb = (b) => `${(b / 1024).toFixed(0)} KB`;
 console.log(`\nmedians of ${rounds} rounds:`);
 console.log(`load to first frame: game ${m('game', 'firstMs').toFixed(0)} ms, bare page ${m('bare', 'firstMs').toFixed(0)} ms: ` +
-  `${(m('game', 'firstMs') / m('bare', 'firstMs')).toFixed(2)}x (target at most 1.5x)`);
+  `${(m('game', 'firstMs') / m('bare', 'firstMs')).toFixed(2)}x (target at most 1.5x)` +
+  (runs.game.every((x) => x.pondMs) ? `; the game's first frame is its tap prompt, the pond drawn behind it at ` +
+    `${m('game', 'pondMs').toFixed(0)} ms (${(m('game', 'pondMs') / m('bare', 'firstMs')).toFixed(2)}x)` : ''));
 console.log(`steady frame: game ${m('game', 'frameMs').toFixed(2)} ms, 200 cubes ${m('cubes', 'frameMs').toFixed(2)} ms: ` +
   `${(m('game', 'frameMs') / m('cubes', 'frameMs')).toFixed(2)}x (target at most 1x)`);
 console.log(`peak wasm memory: ${(Math.max(...runs.game.map((x) => x.memory)) / 1048576).toFixed(1)} MiB`);

@@ -45,6 +45,8 @@ int contextVersion() {
 
 bool hasTextureSwizzle() { return true; }
 
+bool flushOverlapsCalls() { return true; }
+
 bool isSoftwareRenderer(const std::string& name) {
     for (const char* software : {"llvmpipe", "softpipe", "swrast"})
         if (name.find(software) != std::string::npos) return true;

@@ -97,6 +97,11 @@ int contextVersion();
 // Texture swizzles (GL 3.3 has them; WebGL2 has not): a one-channel texture then reads as grey.
 bool hasTextureSwizzle();
 
+// Whether work handed over with a flush is shaded while this thread goes on calling (the
+// desktop driver's own threads), so that a frame is best sent in two batches. In the browser
+// the whole frame goes to the browser's GPU process, and the order that saves most pixels wins.
+bool flushOverlapsCalls();
+
 // A renderer name (GL_RENDERER) of Mesa's software renderers, which shade on the CPU.
 bool isSoftwareRenderer(const std::string& name);
 

@@ -68,6 +68,8 @@ int contextVersion() {
 // WebGL2 leaves them out of GL ES 3.0.
 bool hasTextureSwizzle() { return false; }
 
+bool flushOverlapsCalls() { return false; }
+
 // What the renderers do differently on a software renderer (the depth buffer cleared one
 // frame in eight, drawing into slices of its range) buys nothing here: WebGL clears the
 // drawing buffer itself after every frame it shows. So none counts as one.

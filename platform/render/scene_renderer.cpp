@@ -250,10 +250,9 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
             gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
             uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
         } else {
-            // Without swizzles (WebGL2) the grey goes up as four channels.
-            std::vector<uint8_t> rgba(grey.size() * 4, 255);
-            for (size_t p = 0; p < grey.size(); ++p) rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = grey[p];
-            uploadLevels(GL_RGBA, kWaterSize, kWaterSize, 4, std::move(rgba), 16);
+            // Without swizzles (WebGL2) the program reads the red channel as grey: a software
+            // renderer filters one channel much faster than four.
+            uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
         }
     }
     std::vector<uint8_t> dot(32 * 32 * 4);
@@ -510,6 +509,7 @@ void SceneRenderer::drawEffect(const ParticleEffect& fx, const glm::mat4& view) 
     } else if (litTextured_.id()) {
         use(litTextured_);
         litTextured_.set("uEmissive", 1.0f);
+        if (!gl::hasTextureSwizzle()) litTextured_.set("uRedIsGrey", 0);
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
         drawSparkleBurst(world, glm::vec3(1.0f, 0.86f, 0.35f), 1.0f, double(age / duration), view);
         use(lit_);
@@ -615,54 +615,73 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     // The left-handed view mirrors the picture: outside faces wind clockwise on screen.
     frontFace(GL_CW);
     gl::Disable(GL_BLEND);
+    // What the frame draws besides the scenery and what moves, in lambdas: the order differs
+    // with the driver (below).
+    auto drawGround = [&] {
+        if (ground) {
+            const GpuMesh& m = *groundMesh;
+            gl::Disable(GL_CULL_FACE);
+            // The first picture draws the whole meadow with the common program: the software
+            // renderer compiles a program at its first draw, which the first frame need not wait for.
+            if (!skyShows && framesDrawn_ > 0 && foggedGround_.id()) {
+                use(foggedGround_);
+                flush(frame_.farMeadow, farMeadowGpu_, colourFor(*ground->r, m));
+            } else {
+                use(lit_);
+                lit_.set("uEmissive", 0.0f);
+                draw(m, ground->world, colourFor(*ground->r, m));
+            }
+            gl::Enable(GL_CULL_FACE);
+        }
+    };
+    auto drawWater = [&] {
+        for (const SceneItem& item : frame_.solid) {
+            const Renderer* r = item.r;
+            if (item.kind != MeshKind::Water) continue;
+            const auto& m = mesh(MeshKind::Water);
+            // The flip-book frame: the shared material's main texture, else the material's name.
+            std::string frame = r->material;
+            if (r->sharedMaterial)
+                if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
+            if (litTextured_.id()) {
+                gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
+                use(litTextured_);
+                litTextured_.set("uEmissive", 0.25f);
+                if (!gl::hasTextureSwizzle()) litTextured_.set("uRedIsGrey", 1);
+            } else {
+                use(lit_);
+                lit_.set("uEmissive", 0.25f);
+            }
+            draw(m, item.world, colourFor(*r, m));
+        }
+    };
+    auto drawCards = [&] {
+        // Letter cards: their own program, the only one that cuts pixels away.
+        if (!frame_.cards.empty() && !card_.id()) {
+            buildLatePrograms();
+            if (card_.id()) frameUniforms(card_);
+        }
+        if (!frame_.cardStream.indices.empty() && card_.id()) {
+            use(card_);
+            card_.set("uEmissive", 0.55f);
+            gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
+            flush(frame_.cardStream, cardGpu_);
+        }
+        frame_.cardStream.vertices.clear();
+        frame_.cardStream.indices.clear();
+    };
     // The first batch is quick to hand over and slow to shade: the meadow past the fog, the
     // pond and the letter cards. The renderer's threads clear the screen and shade them while
-    // this thread places the scenery's faces, which costs it more than anything else.
-    if (ground) {
-        const GpuMesh& m = *groundMesh;
-        gl::Disable(GL_CULL_FACE);
-        // The first picture draws the whole meadow with the common program: the software
-        // renderer compiles a program at its first draw, which the first frame need not wait for.
-        if (!skyShows && framesDrawn_ > 0 && foggedGround_.id()) {
-            use(foggedGround_);
-            flush(frame_.farMeadow, farMeadowGpu_, colourFor(*ground->r, m));
-        } else {
-            draw(m, ground->world, colourFor(*ground->r, m));
-        }
-        gl::Enable(GL_CULL_FACE);
+    // this thread places the scenery's faces, which costs it more than anything else. Where
+    // nothing is shaded meanwhile (the browser), they come after the scenery and what moves,
+    // which then hide part of them before it is shaded.
+    const bool twoBatches = gl::flushOverlapsCalls();
+    if (twoBatches) {
+        drawGround();
+        drawWater();
+        drawCards();
+        gl::Flush();
     }
-    for (const SceneItem& item : frame_.solid) {
-        const Renderer* r = item.r;
-        if (item.kind != MeshKind::Water) continue;
-        const auto& m = mesh(MeshKind::Water);
-        // The flip-book frame: the shared material's main texture, else the material's name.
-        std::string frame = r->material;
-        if (r->sharedMaterial)
-            if (std::string t = r->sharedMaterial->texture("_MainTex"); !t.empty()) frame = t;
-        if (litTextured_.id()) {
-            gl::BindTexture(GL_TEXTURE_2D, waterTextures_[waterFrameFor(frame, now)]);
-            use(litTextured_);
-            litTextured_.set("uEmissive", 0.25f);
-        } else {
-            use(lit_);
-            lit_.set("uEmissive", 0.25f);
-        }
-        draw(m, item.world, colourFor(*r, m));
-    }
-    // Letter cards: their own program, the only one that cuts pixels away.
-    if (!frame_.cards.empty() && !card_.id()) {
-        buildLatePrograms();
-        if (card_.id()) frameUniforms(card_);
-    }
-    if (!frame_.cardStream.indices.empty() && card_.id()) {
-        use(card_);
-        card_.set("uEmissive", 0.55f);
-        gl::BindTexture(GL_TEXTURE_2D, letterAtlas_);
-        flush(frame_.cardStream, cardGpu_);
-    }
-    frame_.cardStream.vertices.clear();
-    frame_.cardStream.indices.clear();
-    gl::Flush();
     // The scenery, near to far, then everything that moves in one draw.
     use(lit_);
     lit_.set("uEmissive", 0.0f);
@@ -670,6 +689,11 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         if (p.piece < stillPieces_.size())
             draw(p.far ? stillPieces_[p.piece].far : stillPieces_[p.piece].near, glm::mat4(1.0f), glm::vec4(1.0f));
     flush(frame_.solidStream, solidGpu_);
+    if (!twoBatches) {
+        drawCards();
+        drawWater();
+        drawGround();
+    }
     // The sky last among the solid things: only the pixels nothing covers are shaded. A dome
     // round the camera just inside the far plane, its colours worked out once per sun, drawn
     // by the lit program unlit and without fog.
@@ -730,6 +754,7 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
         gl::BindTexture(GL_TEXTURE_2D, dotTexture_);
         use(litTextured_);
         litTextured_.set("uEmissive", 1.0f);
+        if (!gl::hasTextureSwizzle()) litTextured_.set("uRedIsGrey", 0);
         for (const auto& item : frame_.sparkles) drawSparkle(*item.r, item.world, tintOf(*item.r), now, view);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);

@@ -223,8 +223,14 @@ void main() {
 in vec4 vColour;
 #ifdef TEXTURED
 in vec3 vFogAdd;
+#ifdef NO_SWIZZLE
+uniform bool uRedIsGrey;  // the ripples: one channel, a quarter of the bytes a pixel reads
+#endif
 void main() {
     vec4 t = texture(uTexture, vUv);
+#ifdef NO_SWIZZLE
+    if (uRedIsGrey) t = vec4(t.rrr, 1.0);
+#endif
     fragColour = vec4(t.rgb * vColour.rgb + vFogAdd, t.a * vColour.a);
 }
 #else

@@ -594,6 +594,41 @@ void UiRenderer::build(const Runtime& rt, glm::ivec2 drawable, bool deferred) {
 
 void UiRenderer::prepare(const Runtime& rt, glm::ivec2 drawable) { build(rt, drawable, true); }
 
+void UiRenderer::renderLines(const std::vector<Line>& lines, const glm::vec4& veil, glm::ivec2 drawable) {
+    drawCalls_ = 0;
+    quads_ = 0;
+    if (!ready_ || drawable.x <= 0 || drawable.y <= 0) return;
+    // Drawn as it is built; whatever was prepared is for another frame.
+    batch_.clear();
+    runs_.clear();
+    runStart_ = 0;
+    prepared_ = false;
+    deferred_ = false;
+    clipped_ = false;
+    drawable_ = drawable;
+    beginDrawing(drawable);
+    if (veil.a > 0.0f) box({0.0f, 0.0f, float(drawable.x), float(drawable.y)}, veil, 0.0f);
+    std::vector<const AtlasEntry*> shown;
+    float height = 0.0f;
+    for (const Line& l : lines) {
+        const AtlasEntry* e = textEntry(l.text, std::clamp(int(std::lround(l.size)), 6, 400), drawable.x);
+        shown.push_back(e);
+        if (e) height += float(e->shown.y);
+        height += l.gapAfter;
+    }
+    if (!lines.empty()) height -= lines.back().gapAfter;
+    float y = std::round((float(drawable.y) - height) * 0.5f);
+    for (size_t i = 0; i < lines.size() && i < shown.size(); ++i) {
+        if (const AtlasEntry* e = shown[i]) {
+            textQuad(*e, std::round((float(drawable.x) - float(e->shown.x)) * 0.5f), y, lines[i].colour);
+            y += float(e->shown.y);
+        }
+        y += lines[i].gapAfter;
+    }
+    flush();
+    endDrawing();
+}
+
 void UiRenderer::render(const Runtime& rt, glm::ivec2 drawable) {
     drawCalls_ = 0;
     if (!prepared_ || preparedSize_ != drawable || preparedFrame_ != rt.time().frameCount) {

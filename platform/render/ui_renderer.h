@@ -64,6 +64,16 @@ public:
     // between and the size is the same. Else render builds and draws.
     void prepare(const Runtime& rt, glm::ivec2 drawable);
     void render(const Runtime& rt, glm::ivec2 drawable);
+    // Lines of text centred one under the other over what is drawn, under a veil of one colour
+    // (none when its alpha is 0): a screen that needs no scene, such as the page's tap prompt
+    // while the game is still being built. Sizes and gaps in pixels.
+    struct Line {
+        std::string text;
+        float size = 0;
+        glm::vec4 colour{1.0f};
+        float gapAfter = 0;
+    };
+    void renderLines(const std::vector<Line>& lines, const glm::vec4& veil, glm::ivec2 drawable);
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }  // drawn last frame
 

@@ -3,10 +3,18 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <emscripten.h>
 
 #include <string>
 
 #include "platform/render/gl.h"
+
+// emscripten turns on every extension the browser offers when it makes a context, one call
+// to the browser's GPU process each (tens of ms on a first visit); the game uses none of
+// them. Asked of the context SDL is about to make.
+EM_JS(void, pw_context_without_extensions, (), {
+    if (typeof EGL !== 'undefined' && EGL.contextAttributes) EGL.contextAttributes.enableExtensionsByDefault = false;
+});
 
 namespace pw {
 
@@ -38,6 +46,7 @@ bool Window::open(const WindowSettings& s, std::string& error) {
         close();
         return false;
     }
+    pw_context_without_extensions();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("this browser has no WebGL2 (") + SDL_GetError() + ")";

@@ -179,6 +179,41 @@ await check('sound waits for the first tap, starts from it, and stops while the 
   return `${prompt}: ${before} -> ${after}; hidden ${hidden}, back ${back}`;
 });
 
+await check('a tap on the prompt while the game is still being built is kept, and starts play once it is ready', async () => {
+  const p = await context.newPage();
+  watch(p);
+  // The stored progress read slowly (a busy phone): the game waits for it with the prompt up.
+  await p.addInitScript(() => {
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (...args) {
+      const req = open.apply(this, args);
+      const late = {};
+      for (const kind of ['success', 'upgradeneeded', 'error']) {
+        Object.defineProperty(req, 'on' + kind, {
+          configurable: true,
+          get: () => late[kind],
+          set: (f) => { late[kind] = f; },
+        });
+        req.addEventListener(kind, (e) => setTimeout(() => late[kind] && late[kind].call(req, e), 1500));
+      }
+      return req;
+    };
+  });
+  await open('?seed=1', p);
+  // The first frame is the game's own prompt (the page's words stay for screen readers).
+  await p.screenshot({ path: path.join(outDir, 'web-prompt.png') });
+  const before = await p.evaluate(() => ({ ready: !!Module.pondReady, asking: !!Module.pondAsking }));
+  if (before.ready || !before.asking) throw new Error(`at the first frame: ${JSON.stringify(before)}`);
+  await p.touchscreen.tap(206, 457);
+  const tappedEarly = await p.evaluate(() => Module.pondTapped && !Module.pondReady);
+  await waitLine(/^tapped: /, 15000);
+  const audio = await waitFor(() => p.evaluate(() => Module.SDL2.audioContext.state), (v) => v === 'running', 5000);
+  const s = await waitFor(() => state(p), (v) => v && v.time > 0.5, 10000);
+  await p.close();
+  if (!tappedEarly) throw new Error('the tap did not land before the game was ready');
+  return `tapped before the pond was drawn; sound ${audio}, game time ${s.time.toFixed(1)} s`;
+});
+
 await check('the pond is on the screen once play starts', async () => {
   await sleep(500);
   const n = await colours(await page.screenshot());
