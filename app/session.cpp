@@ -98,7 +98,8 @@ bool Session::start(std::string& error) {
     if (dir.empty()) {
         note("settings: no data directory (neither XDG_DATA_HOME nor HOME is set); progress lasts this run only");
     } else {
-        auto store = std::make_unique<FileSettings>(dir, [this](const std::string& line) { note(line); });
+        auto store = std::make_unique<FileSettings>(
+            dir, [this](const std::string& line) { note(line); }, options_.progressOwnedElsewhere);
         if (options_.resetProgress) {
             const std::string line = store->resetProgress();
             note(line);
@@ -107,9 +108,6 @@ bool Session::start(std::string& error) {
         if (store->usedByAnotherCopy()) {
             savingElsewhere = true;
             say(store->usedByAnotherCopyLine());
-        } else if (options_.progressOwnedElsewhere) {
-            savingElsewhere = true;
-            say("settings: another copy of the game is using the progress in " + dir + "; playing on without saving");
         }
         rt.setSettings(std::move(store));
     }

@@ -241,7 +241,6 @@ struct WebGame {
     // scene, whose first picture goes behind the prompt.
     enum class Stage { Prompt, Renderer, Scene, Started };
     Stage stage = Stage::Prompt;
-    bool started = false;
     bool running = true;
     bool tapped = false;
     bool shownOnce = false;
@@ -281,7 +280,6 @@ struct WebGame {
         if (!session->step(1.0 / 60.0)) running = false;
         afterStep();
         times.mark("first step");
-        started = true;
         return true;
     }
 
@@ -333,7 +331,7 @@ struct WebGame {
         if (!running) return;
         const double frameStart = emscripten_get_now();
         frameBody();
-        if (timing && started && tapped) {
+        if (timing && stage == Stage::Started && tapped) {
             workMs += emscripten_get_now() - frameStart;
             if (++timedFrames == 300) {
                 std::printf("frame work %.2f ms, of which the step %.2f ms, preparing the scene %.2f, the interface "
@@ -401,7 +399,7 @@ struct WebGame {
     }
 
     void frameBody() {
-        if (!started && !startUp()) return;
+        if (stage != Stage::Started && !startUp()) return;
         Runtime& rt = session->runtime();
         // The interface lays itself out in CSS pixels, again each frame: a phone turned or a
         // window resized shows at once.

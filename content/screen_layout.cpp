@@ -116,39 +116,31 @@ Layout tightWide(glm::vec2 c) {
 // prompt, the word, its meaning, the word panel) over the start button, which stands in the
 // gap between the stick and the buttons on the right.
 Layout compactWide(glm::vec2 c) {
-    Layout l;
+    // The tight layout's top rows, list and panels' insides; below them, its own places.
+    Layout l = tightWide(c);
+    const auto move = [&l](const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+        for (Place& p : l.places)
+            if (p.name == name) p = {name, anchor, position, size};
+    };
     const float panelWidth = std::min(1000.0f, c.x - 1000.0f);
-    const float ballX = c.x - 480.0f;                 // the ball's stick, its centre
+    const float ballX = c.x - 480.0f;                      // the ball's stick, its centre
     const float startX = (290.0f + ballX - 85.0f) * 0.5f;  // between the stick and the ball's stick
     // From under the caption's row down to the start button.
     const float winAllHeight = std::min(400.0f, c.y - 365.0f);
-    l.places = {
-        {names::kCaption, {0, 1}, {200, -140}, {360, 60}},
-        {names::kPoints, {1, 1}, {-140, -60}, {240, 100}},
-        {names::kFindWord, {0.5f, 1}, {0, -135}, {c.x - 780.0f, 50}},
-        {names::kWordRow, {0.5f, 1}, {0, -210}, {std::min(1100.0f, c.x - 800.0f), 100}},
-        {names::kMeaning, {0.5f, 1}, {0, -310}, {std::min(1100.0f, c.x - 440.0f), 100}},
-        // Between the meaning and the start button.
-        {names::kWordPanel, {0.5f, 1}, {0, -447.5f}, {panelWidth, 175}},
-        {names::kJoystick, {0, 0}, {170, 150}, {240, 240}},
-        {names::kStartButton, {0, 0}, {startX, 120}, {300, 130}},
-        {names::kHintButton, {1, 0}, {-110, 290}, {130, 130}},
-        {names::kPlayButton, {1, 0}, {-110, 110}, {130, 130}},
-        {names::kCameraButton, {1, 1}, {-330, -60}, {100, 100}},
-        {names::kSoundButton, {1, 1}, {-450, -60}, {100, 100}},
-        {names::kPauseButton, {1, 1}, {-570, -60}, {100, 100}},
-        {names::kUpButton, {1, 0}, {-290, 300}, {96, 96}},
-        {names::kDownButton, {1, 0}, {-290, 195}, {96, 96}},
-        {names::kJumpButton, {1, 0}, {-290, 85}, {120, 120}},
-        {"ballStick", {0, 0}, {ballX, 100}, {170, 170}},
-        {names::kLevelsButton, {0, 1}, {400, -60}, {170, 96}},
-        {names::kWinAllPanel, {0.5f, 1}, {0, -180.0f - winAllHeight * 0.5f}, {panelWidth, winAllHeight}},
-        {"winAllTitle", {0.5f, 1}, {0, -90}, {panelWidth - 40.0f, 120}},
-        {names::kFinalScores, {0.5f, 0.5f}, {0, -60}, {std::min(800.0f, panelWidth - 40.0f), 160}},
-    };
-    hearts(l, -60);
-    l.list = {{30.0f, c.y - 180.0f}, {200.0f, c.y - 210.0f}};
-    l.captionWidth = 200.0f;
+    move(names::kFindWord, {0.5f, 1}, {0, -135}, {c.x - 780.0f, 50});
+    move(names::kWordRow, {0.5f, 1}, {0, -210}, {std::min(1100.0f, c.x - 800.0f), 100});
+    move(names::kMeaning, {0.5f, 1}, {0, -310}, {std::min(1100.0f, c.x - 440.0f), 100});
+    // Between the meaning and the start button.
+    move(names::kWordPanel, {0.5f, 1}, {0, -447.5f}, {panelWidth, 175});
+    move(names::kJoystick, {0, 0}, {170, 150}, {240, 240});
+    move(names::kStartButton, {0, 0}, {startX, 120}, {300, 130});
+    move(names::kHintButton, {1, 0}, {-110, 290}, {130, 130});
+    move(names::kPlayButton, {1, 0}, {-110, 110}, {130, 130});
+    move(names::kUpButton, {1, 0}, {-290, 300}, {96, 96});
+    move(names::kDownButton, {1, 0}, {-290, 195}, {96, 96});
+    move(names::kJumpButton, {1, 0}, {-290, 85}, {120, 120});
+    move("ballStick", {0, 0}, {ballX, 100}, {170, 170});
+    move(names::kWinAllPanel, {0.5f, 1}, {0, -180.0f - winAllHeight * 0.5f}, {panelWidth, winAllHeight});
     return l;
 }
 

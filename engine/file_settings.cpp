@@ -151,13 +151,15 @@ bool int32Value(const json& v, int32_t& out) {
 
 }  // namespace
 
-FileSettings::FileSettings(std::string dir, Warning warn) : dir_(std::move(dir)), warn_(std::move(warn)) {
+FileSettings::FileSettings(std::string dir, Warning warn, bool ownedElsewhere)
+    : dir_(std::move(dir)), warn_(std::move(warn)) {
     if (dir_.empty()) dir_ = ".";
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
     path_ = dir_ + "/settings.json";
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);  // a failure shows at the first write
-    lock();
+    if (ownedElsewhere) usedByAnother_ = true;
+    else lock();
     if (usedByAnother_) {
         readOnly_ = true;
         say(usedByAnotherCopyLine());

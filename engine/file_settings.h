@@ -22,7 +22,9 @@ public:
 
     // Loads <dir>/settings.json (the directory is created when missing). Problems are
     // reported through `warn` (stderr when empty), one line each; the game always goes on.
-    explicit FileSettings(std::string dir, Warning warn = {});
+    // `ownedElsewhere`: the caller knows another copy owns the folder (the browser's lock),
+    // so this store behaves as when the folder's own lock is held by another.
+    explicit FileSettings(std::string dir, Warning warn = {}, bool ownedElsewhere = false);
     ~FileSettings() override;
     FileSettings(FileSettings&& other) noexcept;
     FileSettings& operator=(FileSettings&&) = delete;

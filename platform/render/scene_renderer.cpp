@@ -11,10 +11,7 @@
 #include "engine/animation.h"
 #include "platform/render/gl.h"
 
-#if __has_include("platform/text/text.h")
 #include "platform/text/text.h"
-#define PW_SCENE_HAS_TEXT 1
-#endif
 
 namespace pw {
 
@@ -244,16 +241,14 @@ bool SceneRenderer::init(TextShaper* text, std::string& error, const std::functi
         // A frame of the wrong size is drawn flat rather than read past its end.
         if (grey.size() != size_t(kWaterSize) * kWaterSize) grey.assign(size_t(kWaterSize) * kWaterSize, 128);
         waterTextures_[i] = newTexture(true, true);
+        // One channel: a software renderer filters it much faster than four. Without swizzles
+        // (WebGL2) the program reads the red channel as grey.
         if (gl::hasTextureSwizzle()) {
             gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
             gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
             gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-            uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
-        } else {
-            // Without swizzles (WebGL2) the program reads the red channel as grey: a software
-            // renderer filters one channel much faster than four.
-            uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
         }
+        uploadLevels(GL_RED, kWaterSize, kWaterSize, 1, std::move(grey), 16);
     }
     std::vector<uint8_t> dot(32 * 32 * 4);
     for (int y = 0; y < 32; ++y)
@@ -408,12 +403,10 @@ void SceneRenderer::drawNewLetters() {
 void SceneRenderer::drawLetter(const std::string& text, int index) {
     constexpr int card = kLetterCard, ring = 5;
     std::vector<uint8_t> px;
-#ifdef PW_SCENE_HAS_TEXT
     if (text_ && !text.empty()) {
         const TextBitmap b = text_->render(text, 80);
         px = letterCard(b.rgba, b.width, b.height, card, ring);
     }
-#endif
     if (px.empty() || std::all_of(px.begin(), px.end(), [](uint8_t v) { return v == 0; })) {
         // No font: a plain round token keeps the pickup visible.
         std::vector<uint8_t> disc(size_t(card) * card * 4, 255);
@@ -596,7 +589,6 @@ void SceneRenderer::render(Runtime& rt, glm::ivec2 drawable) {
     for (ShaderProgram* p : {&foggedGround_, &card_, &litTextured_, &lit_})
         if (p->id()) frameUniforms(*p);
     current_ = &lit_;
-    const Frustum frustum(viewProj);
     gl::ActiveTexture(GL_TEXTURE0);
     const GLbitfield depthClear = nextDepthSlice(drawable);
     if (skyShows || !ground) {

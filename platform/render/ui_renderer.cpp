@@ -8,10 +8,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
 
-#if __has_include("platform/text/text.h")
 #include "platform/text/text.h"
-#define PW_UI_HAS_TEXT 1
-#endif
 
 namespace pw {
 
@@ -436,7 +433,6 @@ const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int
     key += text;
     return entry(key, [&] {
         Coverage c;
-#ifdef PW_UI_HAS_TEXT
         if (text_) {
             const TextBitmap b = text_->render(text, pixelSize, maxWidth);
             if (b.width > 0 && b.height > 0 && b.rgba.size() >= size_t(b.width) * size_t(b.height) * 4) {
@@ -447,10 +443,6 @@ const UiRenderer::AtlasEntry* UiRenderer::textEntry(const std::string& text, int
                 if (shadowShift > 0) c = withDropShadow(c, shadowShift);
             }
         }
-#else
-        (void)pixelSize;
-        (void)maxWidth;
-#endif
         return c;
     });
 }

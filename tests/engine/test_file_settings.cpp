@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,8 +108,8 @@ protected:
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
     }
-    FileSettings open(const fs::path& d) {
-        return FileSettings(d.string(), [this](const std::string& l) { warnings.push_back(l); });
+    FileSettings open(const fs::path& d, bool ownedElsewhere = false) {
+        return FileSettings(d.string(), [this](const std::string& l) { warnings.push_back(l); }, ownedElsewhere);
     }
     fs::path file() const { return dir / "settings.json"; }
     fs::path bak() const { return dir / "settings.json.bak"; }
@@ -291,8 +292,9 @@ TEST(FileSettingsDir, FollowsXdgDataHomeThenHome) {
     if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }
 
+// Another copy holds the folder's lock, or the caller says another copy owns it (the browser's
+// own lock, where the file system has none): the same store either way.
 TEST_F(FileSettingsTest, AnotherCopyHoldingTheFolderIsReadButNeverWritten) {
-    if (!pw::test::kFileLocksAndLimits) GTEST_SKIP() << pw::test::kNoFileLocksAndLimits;
     const std::string good = R"({"version": 1, "curWordOrder": 10, "points": 100})";
     struct Case {
         const char* name;
@@ -306,18 +308,23 @@ TEST_F(FileSettingsTest, AnotherCopyHoldingTheFolderIsReadButNeverWritten) {
         {"no file beside a good backup", "", good, {{"curWordOrder", 10}, {"points", 100}}},
         {"no file at all", "", "", {}},
     };
+    for (const bool told : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        if (!told && !pw::test::kFileLocksAndLimits) continue;  // no locks to hold here
+        SCOPED_TRACE(std::string(c.name) + (told ? ", owned elsewhere by word" : ", locked by another copy"));
         TearDown();
         SetUp();
         warnings.clear();
         if (!c.file.empty()) spit(file(), c.file);
         if (!c.backup.empty()) spit(bak(), c.backup);
         spit(dir / "settings.json.tmp-1-1", "a save of the other copy, under way");
-        OtherCopy other(dir);
-        ASSERT_TRUE(other.locked());
+        std::optional<OtherCopy> other;
+        if (!told) {
+            other.emplace(dir);
+            ASSERT_TRUE(other->locked());
+        }
         {
-            auto s = open(dir);
+            auto s = open(dir, told);
             EXPECT_TRUE(s.usedByAnotherCopy());
             EXPECT_TRUE(s.keptReadOnly());
             EXPECT_EQ(s.all(), c.values);
