@@ -362,8 +362,9 @@ struct WebGame {
                 ui.renderLines(promptLines(pixelRatio()), glm::vec4(0.0f), size);
                 window.swap();
                 times.mark("prompt");
-                std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f: the tap prompt\n", size.x, size.y,
-                            emscripten_get_now(), emscripten_get_device_pixel_ratio());
+                std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f (the device's %.3f): the tap prompt\n",
+                            size.x, size.y, emscripten_get_now(), emscripten_get_device_pixel_ratio(),
+                            EM_ASM_DOUBLE({ return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0; }));
                 std::printf("start-up, ms: %s\n", times.line.c_str());
                 times.line.clear();
                 std::fflush(stdout);

@@ -63,7 +63,9 @@ target_link_options(pondwords_page PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library_funcs.json
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pw_state_json','_pw_where','_pw_memory_bytes']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','ccall','FS']"
+  --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/canvas_ratio.js
   --preload-file ${PW_WEB_DATA}@/)
+set_property(TARGET pondwords_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/canvas_ratio.js)
 
 # The page around the game, the offline copy's worker, the app's manifest and icons. The
 # worker's cache is named after a hash of every file it serves, so a new build replaces it.

@@ -1,5 +1,5 @@
 // The game's page in Debian's Chromium, as a phone would have it: a 412 x 915 CSS px screen
-// at a pixel ratio of 2.625, touch, then turned to landscape. Checks what a player on a
+// at a pixel ratio of 2.625 (the canvas at 2), touch, then turned to landscape. Checks what a player on a
 // phone depends on, and keeps screenshots.
 //   node tests/web/run.mjs PAGE_DIR [OUT_DIR]
 // Chromium: $CHROMIUM, else `chromium` on PATH, else /usr/bin/chromium. Prints "N passed, N failed".
@@ -28,6 +28,8 @@ const launchOptions = {
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
   viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
 };
+// The canvas's pixels a CSS pixel: the device's, at most 2.
+const canvasRatio = Math.min(launchOptions.deviceScaleFactor, 2);
 
 // A copy of the page is served, so that the test can lay a new build over it.
 const site = path.join(outDir, 'site');
@@ -150,11 +152,11 @@ let storedAfterPlay = null;
 
 await launch();
 
-await check('the first frame is drawn, sharp, at the device pixel ratio', async () => {
+await check('the first frame is drawn at the device pixel ratio, at most 2', async () => {
   const line = await open();
   const [, w, h] = line.match(/^first frame (\d+)x(\d+)/).map(Number);
   // The canvas is the page's size times the pixel ratio, to within rounding.
-  if (Math.abs(w - 412 * 2.625) > 2 || Math.abs(h - 915 * 2.625) > 2) throw new Error(line);
+  if (Math.abs(w - 412 * canvasRatio) > 2 || Math.abs(h - 915 * canvasRatio) > 2) throw new Error(line);
   return line;
 });
 
@@ -333,7 +335,7 @@ await check('portrait and landscape screenshots', async () => {
   await page.setViewportSize({ width: 915, height: 412 });
   await sleep(1500);
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  if (Math.abs(size[0] - 915 * 2.625) > 2 || Math.abs(size[1] - 412 * 2.625) > 2)
+  if (Math.abs(size[0] - 915 * canvasRatio) > 2 || Math.abs(size[1] - 412 * canvasRatio) > 2)
     throw new Error(`the canvas is ${size} after turning`);
   const shot = await page.screenshot({ path: path.join(outDir, 'web-landscape.png') });
   const n = await colours(shot);
