@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_ratio.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/state_dump.h"
@@ -34,6 +35,11 @@
 #include "ui/ui_manager.h"
 
 // ---- the page's side ----
+
+// web/canvas_ratio.js: the canvas's pixels a CSS pixel at most `cap` from now on.
+extern "C" void pw_cap_canvas_ratio(double cap);
+// The screen's own pixels a CSS pixel.
+EM_JS(double, pw_device_ratio, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0; });
 
 // A value of the page's address (?name=value), or null; the caller frees it.
 EM_JS(char*, pw_page_query, (const char* name), {
@@ -324,12 +330,23 @@ struct WebGame {
     // With ?timing in the address: every 300 frames, what the game's own part of a frame took
     // (the step, the preparation and handing the drawing to the browser), for the benchmark.
     bool timing = false;
+    CanvasRatio canvasRatio{pw_device_ratio()};
+    double lastFrameStart = 0.0;
     double workMs = 0.0, stepMs = 0.0, partMs[4] = {0, 0, 0, 0};
     int timedFrames = 0;
 
     void frame() {
         if (!running) return;
         const double frameStart = emscripten_get_now();
+        // Frames in play too slow for the pixels: fewer of them from the next frame on.
+        if (stage == Stage::Started && tapped && lastFrameStart > 0.0 &&
+            canvasRatio.frame(frameStart - lastFrameStart)) {
+            pw_cap_canvas_ratio(canvasRatio.ratio());
+            std::printf("canvas: frames in play took %.1f ms (the median of %d), so %.2f pixels a CSS pixel from now on\n",
+                        canvasRatio.judgedMs(), CanvasRatio::kJudged, canvasRatio.ratio());
+            std::fflush(stdout);
+        }
+        lastFrameStart = frameStart;
         frameBody();
         if (timing && stage == Stage::Started && tapped) {
             workMs += emscripten_get_now() - frameStart;
@@ -364,7 +381,7 @@ struct WebGame {
                 times.mark("prompt");
                 std::printf("first frame %dx%d at %.1f ms, pixel ratio %.3f (the device's %.3f): the tap prompt\n",
                             size.x, size.y, emscripten_get_now(), emscripten_get_device_pixel_ratio(),
-                            EM_ASM_DOUBLE({ return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0; }));
+                            pw_device_ratio());
                 std::printf("start-up, ms: %s\n", times.line.c_str());
                 times.line.clear();
                 std::fflush(stdout);

@@ -335,13 +335,39 @@ await check('portrait and landscape screenshots', async () => {
   await page.setViewportSize({ width: 915, height: 412 });
   await sleep(1500);
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  if (Math.abs(size[0] - 915 * canvasRatio) > 2 || Math.abs(size[1] - 412 * canvasRatio) > 2)
+  // A slow machine's frames may have lowered the ratio meanwhile.
+  const ratio = Math.min(canvasRatio, await page.evaluate(() => Module.pwRatioCap || 2));
+  if (Math.abs(size[0] - 915 * ratio) > 2 || Math.abs(size[1] - 412 * ratio) > 2)
     throw new Error(`the canvas is ${size} after turning`);
   const shot = await page.screenshot({ path: path.join(outDir, 'web-landscape.png') });
   const n = await colours(shot);
   if (n < 50) throw new Error(`landscape has ${n} colours`);
   await page.setViewportSize({ width: 412, height: 915 });
   return `canvas ${size[0]}x${size[1]} in landscape`;
+});
+
+await check('frames too slow for the pixels lower the canvas a step, and play goes on', async () => {
+  await open(level1(['7 autoplay on']));
+  await tapToStart();
+  // A phone that cannot keep up, as a processor forty times slower (the page's own work is
+  // small: ten times slower still keeps 60 frames a second here).
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 40 });
+  let line;
+  try {
+    line = await waitLine(/^canvas: frames in play took/, 60000);
+  } finally {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await cdp.detach();
+  }
+  const lowered = Number(line.match(/so ([\d.]+) pixels/)[1]);
+  if (!(lowered < canvasRatio && lowered >= 1.25)) throw new Error(line);
+  const size = await waitFor(() => page.evaluate(() => [Module.canvas.width, Module.canvas.height]),
+    (v) => Math.abs(v[0] - 412 * lowered) <= 2 && Math.abs(v[1] - 915 * lowered) <= 2, 10000);
+  // Still playing, at the new size.
+  const before = (await state()).time;
+  await waitFor(() => state(), (s) => s.time > before + 1, 20000);
+  return `${line.replace(/^canvas: /, '')}; canvas ${size[0]}x${size[1]}`;
 });
 
 await check('installable: the manifest, its icons, and a worker keeping the page', async () => {
