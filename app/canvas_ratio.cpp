@@ -10,21 +10,27 @@ CanvasRatio::CanvasRatio(double device) {
     ratio_ = std::min(d, kHighest);
     // A screen that has fewer than the lowest step keeps its own.
     lowest_ = std::min(ratio_, kLowest);
-    frames_.reserve(kJudged);
+}
+
+void CanvasRatio::restart() {
+    windowMs_ = 0.0;
+    windowFrames_ = 0;
+    slowInARow_ = 0;
 }
 
 bool CanvasRatio::frame(double ms) {
     if (!std::isfinite(ms) || ms <= 0.0) return false;
-    frames_.push_back(ms);
-    if (int(frames_.size()) < kJudged) return false;
-    // The median: a page hidden a while, or the frame that lays out the interface anew, is one
-    // long frame among many and moves nothing.
-    auto mid = frames_.begin() + kJudged / 2;
-    std::nth_element(frames_.begin(), mid, frames_.end());
-    judgedMs_ = *mid;
-    frames_.clear();
-    if (judgedMs_ <= kSlowMs || ratio_ <= lowest_) return false;
+    windowMs_ += ms;
+    ++windowFrames_;
+    if (windowMs_ < kWindowMs) return false;
+    judgedMs_ = windowMs_ / windowFrames_;
+    windowMs_ = 0.0;
+    windowFrames_ = 0;
+    slowInARow_ = judgedMs_ > kSlowMs ? slowInARow_ + 1 : 0;
+    if (slowInARow_ < kSlowWindows || ratio_ <= lowest_) return false;
     ratio_ = std::max(lowest_, ratio_ - kStep);
+    // The new size's first frames (the interface laid out anew) are judged afresh.
+    slowInARow_ = 0;
     return true;
 }
 

@@ -76,6 +76,12 @@ EM_JS(void, pw_page_ready, (), {
 
 // The first tap: sound may start from it (browsers keep audio suspended until then).
 EM_JS(int, pw_page_tapped, (), { return Module.pondTapped ? 1 : 0; });
+// Whether the page was hidden since the last time this was asked.
+EM_JS(int, pw_page_was_hidden, (), {
+    var was = Module.pondWasHidden ? 1 : 0;
+    Module.pondWasHidden = false;
+    return was;
+});
 
 // IndexedDB under `dir`: read into the file system once, before the settings are opened.
 // Blocked or missing storage (a private window, a browser that refuses it) leaves `dir` a
@@ -339,11 +345,12 @@ struct WebGame {
         if (!running) return;
         const double frameStart = emscripten_get_now();
         // Frames in play too slow for the pixels: fewer of them from the next frame on.
+        if (pw_page_was_hidden()) canvasRatio.restart();
         if (stage == Stage::Started && tapped && lastFrameStart > 0.0 &&
             canvasRatio.frame(frameStart - lastFrameStart)) {
             pw_cap_canvas_ratio(canvasRatio.ratio());
-            std::printf("canvas: frames in play took %.1f ms (the median of %d), so %.2f pixels a CSS pixel from now on\n",
-                        canvasRatio.judgedMs(), CanvasRatio::kJudged, canvasRatio.ratio());
+            std::printf("canvas: frames in play took %.1f ms each, so %.2f pixels a CSS pixel from now on\n",
+                        canvasRatio.judgedMs(), canvasRatio.ratio());
             std::fflush(stdout);
         }
         lastFrameStart = frameStart;
