@@ -181,6 +181,33 @@ await check('sound waits for the first tap, starts from it, and stops while the 
   return `${prompt}: ${before} -> ${after}; hidden ${hidden}, back ${back}`;
 });
 
+await check('a tap while the page is still loading is kept: sound and play start from it', async () => {
+  const p = await context.newPage();
+  watch(p);
+  // The game's code slow to arrive (a phone's network; the kept copy's worker may serve it, so
+  // it is held back where it is compiled): the page says it is loading.
+  await p.addInitScript(() => {
+    for (const name of ['instantiateStreaming', 'instantiate']) {
+      const f = WebAssembly[name];
+      if (f) WebAssembly[name] = (...args) => new Promise((r) => setTimeout(r, 1500)).then(() => f.apply(WebAssembly, args));
+    }
+  });
+  lines = [];
+  await p.goto(server.url + '?seed=1');
+  await p.waitForFunction(() => !!document.getElementById('tap'));
+  const loading = await p.evaluate(() => document.getElementById('tap-en').textContent);
+  await p.touchscreen.tap(206, 457);
+  const early = await p.evaluate(() => ({ tapped: !!Module.pondTapped, asking: !!Module.pondAsking }));
+  await waitLine(/^tapped: /, 20000);
+  const audio = await waitFor(() => p.evaluate(() => Module.SDL2.audioContext.state), (v) => v === 'running', 5000);
+  const s = await waitFor(() => state(p), (v) => v && v.time > 0.5, 10000);
+  const layer = await p.evaluate(() => getComputedStyle(document.getElementById('tap')).display);
+  await p.close();
+  if (!/Loading/.test(loading) || !early.tapped || early.asking) throw new Error(`tapped at "${loading}": ${JSON.stringify(early)}`);
+  if (layer !== 'none') throw new Error(`the tap layer is still shown (${layer})`);
+  return `tapped at "${loading}"; sound ${audio}, game time ${s.time.toFixed(1)} s`;
+});
+
 await check('a tap on the prompt while the game is still being built is kept, and starts play once it is ready', async () => {
   const p = await context.newPage();
   watch(p);
