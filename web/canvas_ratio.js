@@ -5,11 +5,11 @@
 mergeInto(LibraryManager.library, {
   emscripten_get_device_pixel_ratio: function() {
     var device = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
-    return Math.min(device, Module.pwRatioCap || 2.0);
+    return Math.min(device, Module.pondRatioCap || 2.0);
   },
   // A lower cap: SDL sizes the canvas again on a resize, reading the ratio above.
   pw_cap_canvas_ratio: function(cap) {
-    Module.pwRatioCap = cap;
+    Module.pondRatioCap = cap;
     window.dispatchEvent(new Event('resize'));
   },
 });

@@ -363,7 +363,7 @@ await check('portrait and landscape screenshots', async () => {
   await sleep(1500);
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   // A slow machine's frames may have lowered the ratio meanwhile.
-  const ratio = Math.min(canvasRatio, await page.evaluate(() => Module.pwRatioCap || 2));
+  const ratio = Math.min(canvasRatio, await page.evaluate(() => Module.pondRatioCap || 2));
   if (Math.abs(size[0] - 915 * ratio) > 2 || Math.abs(size[1] - 412 * ratio) > 2)
     throw new Error(`the canvas is ${size} after turning`);
   const shot = await page.screenshot({ path: path.join(outDir, 'web-landscape.png') });
