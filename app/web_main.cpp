@@ -36,10 +36,10 @@
 
 // ---- the page's side ----
 
-// web/canvas_ratio.js: the canvas's pixels a CSS pixel at most `cap` from now on.
+// web/canvas_ratio.js: the screen's own pixels a CSS pixel, and the canvas's at most `cap` from
+// now on.
+extern "C" double pw_device_ratio();
 extern "C" void pw_cap_canvas_ratio(double cap);
-// The screen's own pixels a CSS pixel.
-EM_JS(double, pw_device_ratio, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0; });
 
 // A value of the page's address (?name=value), or null; the caller frees it.
 EM_JS(char*, pw_page_query, (const char* name), {
@@ -587,6 +587,8 @@ int main() {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     pw_storage_open(kSaveDir);
 
+    // The canvas's ratio from its first frame on.
+    pw_cap_canvas_ratio(game->canvasRatio.ratio());
     WindowSettings ws;
     ws.title = titleFor(1);
     std::string error;
